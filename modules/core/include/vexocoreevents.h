@@ -1,0 +1,42 @@
+#ifndef VEXOCOREEVENTS_H
+#define VEXOCOREEVENTS_H
+
+#include <itkEventObject.h>
+
+// The data node's own event, so that one include gives every core event class.
+#include "vexodatanode.h"
+
+/** Declares an event class with inline definitions. CheckEvent accepts events of the class and of
+ *  every class derived from it, and rejects a null pointer. */
+#define vexoCoreEventMacro(classname, super)                                                                           \
+  class classname : public super                                                                                       \
+  {                                                                                                                    \
+  public:                                                                                                              \
+    using Self = classname;                                                                                            \
+    using Superclass = super;                                                                                          \
+    classname() = default;                                                                                             \
+    classname(const Self &s) : super(s) {}                                                                             \
+    ~classname() override = default;                                                                                   \
+    Self &operator=(const Self &) = delete;                                                                            \
+    const char *GetEventName() const override { return #classname; }                                                   \
+    bool CheckEvent(const ::itk::EventObject *e) const override { return dynamic_cast<const Self *>(e) != nullptr; }  \
+    ::itk::EventObject *MakeObject() const override { return new Self; }                                               \
+  }
+
+namespace vexo
+{
+  // Interactions with data.
+  vexoCoreEventMacro(DataInteractorEvent, itk::AnyEvent);
+  vexoCoreEventMacro(StartInteraction, DataInteractorEvent);
+  vexoCoreEventMacro(ResultReady, DataInteractorEvent);
+
+  // Changes of point sets.
+  vexoCoreEventMacro(PointSetEvent, itk::AnyEvent);
+  vexoCoreEventMacro(PointSetMoveEvent, PointSetEvent);
+  vexoCoreEventMacro(PointSetSizeChangeEvent, PointSetEvent);
+  vexoCoreEventMacro(PointSetAddEvent, PointSetSizeChangeEvent);
+  vexoCoreEventMacro(PointSetRemoveEvent, PointSetSizeChangeEvent);
+  vexoCoreEventMacro(PointSetExtendTimeRangeEvent, PointSetEvent);
+} // namespace vexo
+
+#endif
