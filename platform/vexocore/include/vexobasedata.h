@@ -1,0 +1,82 @@
+#ifndef VEXOBASEDATA_H
+#define VEXOBASEDATA_H
+
+#include <itkDataObject.h>
+#include <itkProcessObject.h>
+
+#include "VexoCoreExport.h"
+#include "vexogeometry.h"
+
+namespace vexo
+{
+  /** A process object that produces toolkit data; Updating() is true while it runs. */
+  class VEXOCORE_EXPORT BaseDataSource : public itk::ProcessObject
+  {
+  public:
+    using Self = BaseDataSource;
+    using Superclass = itk::ProcessObject;
+    using Pointer = itk::SmartPointer<Self>;
+    itkTypeMacro(BaseDataSource, itk::ProcessObject);
+
+    bool Updating() const { return m_Updating; }
+    void UpdateOutputData(itk::DataObject *output) override;
+
+  protected:
+    BaseDataSource() = default;
+    ~BaseDataSource() override = default;
+
+  private:
+    bool m_Updating = false;
+  };
+
+  /** Base of all toolkit data: a data object with a geometry per time step. */
+  class VEXOCORE_EXPORT BaseData : public itk::DataObject
+  {
+  public:
+    using Self = BaseData;
+    using Superclass = itk::DataObject;
+    using Pointer = itk::SmartPointer<Self>;
+    using ConstPointer = itk::SmartPointer<const Self>;
+    itkTypeMacro(BaseData, itk::DataObject);
+
+    BaseGeometry *GetGeometry(std::uint64_t timeStep = 0) const;
+    /** Replaces the geometry of every time step by a copy of `geometry`. */
+    virtual void SetGeometry(const BaseGeometry *geometry);
+    TimeGeometry *GetTimeGeometry() const { return m_TimeGeometry; }
+    TimeGeometry *GetUpdatedTimeGeometry() const { return m_TimeGeometry; }
+    virtual void SetTimeGeometry(TimeGeometry *timeGeometry);
+    std::uint64_t GetTimeSteps() const { return m_TimeGeometry ? m_TimeGeometry->CountTimeSteps() : 0; }
+
+    virtual bool IsInitialized() const { return m_TimeGeometry.IsNotNull(); }
+    /** The toolkit source that produced this object, or null. */
+    BaseDataSource *GetSource() const;
+
+  protected:
+    BaseData();
+    BaseData(const BaseData &other);
+    ~BaseData() override = default;
+    void PrintSelf(std::ostream &os, itk::Indent indent) const override;
+
+  private:
+    TimeGeometry::Pointer m_TimeGeometry;
+  };
+
+  /** Data made of slices, with a sliced geometry per time step. */
+  class VEXOCORE_EXPORT SlicedData : public BaseData
+  {
+  public:
+    using Self = SlicedData;
+    using Superclass = BaseData;
+    using Pointer = itk::SmartPointer<Self>;
+    itkTypeMacro(SlicedData, BaseData);
+
+    SlicedGeometry3D *GetSlicedGeometry(std::uint64_t timeStep = 0) const;
+
+  protected:
+    SlicedData() = default;
+    SlicedData(const SlicedData &other) = default;
+    ~SlicedData() override = default;
+  };
+} // namespace vexo
+
+#endif
