@@ -1,0 +1,55 @@
+#ifndef VEXOIMAGECAST_H
+#define VEXOIMAGECAST_H
+
+#include <itkCastImageFilter.h>
+#include <itkImage.h>
+
+#include "vexoimage.h"
+#include "vexoexception.h"
+#include "vexoimageaccessbyitk.h"
+
+namespace vexo
+{
+  /** Fills `image` from an ITK image: created when the handle is empty, re-initialised in place
+   *  otherwise (every holder of the handle sees the new content), then given its own copy of every
+   *  volume of the ITK image's buffer. */
+  template <typename ItkImageType>
+  void ItkImageToVexoImage(const ItkImageType *itkImage, Image::Pointer &image)
+  {
+    if (image.IsNull())
+      image = Image::New();
+    image->InitializeByItk(itkImage, 1, -1, -1);
+    const auto *buffer = reinterpret_cast<const char *>(itkImage->GetBufferPointer());
+    const std::uint64_t volumeBytes = image->GetVolumeByteSize();
+    const std::uint64_t timeSteps = image->GetDimension() > 3 ? image->GetDimension(3) : 1;
+    for (std::uint64_t t = 0; t < timeSteps; ++t)
+      image->CopyVolumeFromBuffer(buffer + t * volumeBytes, static_cast<int>(t), 0);
+  }
+
+  /** The toolkit image's voxels converted to the pixel type of `ItkOutputImageType`, on the image's
+   *  own grid; the result owns its memory. Dispatches over the eight scalar types in 2-D and 3-D. */
+  template <typename ItkOutputImageType>
+  void CastToItkImage(const Image *image, itk::SmartPointer<ItkOutputImageType> &itkOutput)
+  {
+    if (image == nullptr)
+      vexoThrow() << "CastToItkImage: image is null";
+    constexpr unsigned int D = ItkOutputImageType::ImageDimension;
+    AccessByItk<ScalarPixelTypes>(
+      image,
+      [&](auto *typedImage) {
+        using InputImageType = std::remove_pointer_t<decltype(typedImage)>;
+        if constexpr (InputImageType::ImageDimension == D)
+        {
+          using CastFilter = itk::CastImageFilter<InputImageType, ItkOutputImageType>;
+          auto cast = CastFilter::New();
+          cast->SetInput(typedImage);
+          cast->Update();
+          itkOutput = cast->GetOutput();
+          itkOutput->DisconnectPipeline();
+        }
+      },
+      std::integer_sequence<unsigned int, D>{});
+  }
+} // namespace vexo
+
+#endif
