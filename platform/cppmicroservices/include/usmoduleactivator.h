@@ -10,9 +10,10 @@ class ModuleContext;
 
 /**
  * Start and stop hook of a module. A module that has one declares it once, in one of its .cpp
- * files, with US_EXPORT_MODULE_ACTIVATOR(Type); the module glue (US_INITIALIZE_MODULE) then
- * creates the activator with new and calls Load after the module is registered, and at unload
- * calls Unload, deletes the activator and only then unregisters the module.
+ * files, with US_EXPORT_MODULE_ACTIVATOR(Type) at global scope; while the module loads, the
+ * activator is created with new and its Load is called (after the module is registered). At
+ * unload the module's services are unregistered first, then Unload is called, the activator
+ * deleted, and the module unregistered.
  */
 class ModuleActivator
 {
@@ -22,13 +23,24 @@ public:
   virtual void Unload(ModuleContext* context) = 0;
 };
 
+namespace detail
+{
+/** Defined for each module by US_INITIALIZE_MODULE: creates and loads the module's activator. */
+US_HIDDEN void StartModuleActivator(ModuleActivator* (*activatorFactory)());
+} // namespace detail
+
 } // namespace us
 
-/** Entry through which the module glue of the same module creates its activator. */
+/** Declares the module's activator; needs US_INITIALIZE_MODULE in the same module. */
 #define US_EXPORT_MODULE_ACTIVATOR(ActivatorType)                                                  \
-  extern "C" US_HIDDEN us::ModuleActivator* us_module_activator_instance()                         \
+  namespace                                                                                        \
+  {                                                                                                \
+  us::ModuleActivator* UsCreateModuleActivator()                                                  \
   {                                                                                                \
     return new ActivatorType();                                                                    \
+  }                                                                                                \
+  [[maybe_unused]] const bool usModuleActivatorStarted =                                           \
+    (us::detail::StartModuleActivator(&UsCreateModuleActivator), true);                            \
   }
 
 #endif

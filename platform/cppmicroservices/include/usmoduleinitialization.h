@@ -19,15 +19,18 @@ class ModuleRegistrar
 public:
   /** Registers the module; addressInModule locates the file that holds the module. */
   ModuleRegistrar(const char* name, const void* addressInModule);
-  /** Unloads and deletes the activator, then unregisters the module and its services. */
+  /**
+   * Unregisters the module's services, unloads and deletes the activator, then unregisters
+   * the module (and whatever Unload registered).
+   */
   ~ModuleRegistrar();
 
   ModuleRegistrar(const ModuleRegistrar&) = delete;
   ModuleRegistrar& operator=(const ModuleRegistrar&) = delete;
 
   /**
-   * Creates the activator through the factory (none when the factory is null) and calls its
-   * Load. A failing Load is reported on standard error; the module stays registered.
+   * Creates the activator through the factory and calls its Load; later calls do nothing.
+   * A failing Load is reported on standard error; the module stays registered without it.
    */
   void Start(ModuleActivator* (*activatorFactory)());
 
@@ -36,6 +39,7 @@ public:
 private:
   Module* m_Module = nullptr;
   ModuleActivator* m_Activator = nullptr;
+  bool m_Started = false;
 };
 
 } // namespace detail
@@ -48,7 +52,6 @@ private:
  * US_INITIALIZE_MODULE("VexoCLCore") in the library VexoCLCore.
  */
 #define US_INITIALIZE_MODULE(moduleName)                                                           \
-  extern "C" US_HIDDEN US_WEAK us::ModuleActivator* us_module_activator_instance();               \
   namespace                                                                                        \
   {                                                                                                \
   us::detail::ModuleRegistrar& UsModuleRegistrar()                                                \
@@ -57,14 +60,20 @@ private:
                                                  reinterpret_cast<const void*>(&UsModuleRegistrar)); \
     return registrar;                                                                              \
   }                                                                                                \
-  [[maybe_unused]] const bool usModuleStarted =                                                    \
-    (UsModuleRegistrar().Start(&us_module_activator_instance), true);                              \
+  [[maybe_unused]] const bool usModuleRegistered = (UsModuleRegistrar(), true);                    \
   }                                                                                                \
   namespace us                                                                                     \
   {                                                                                                \
   US_HIDDEN ModuleContext* GetModuleContext()                                                      \
   {                                                                                                \
     return UsModuleRegistrar().GetContext();                                                       \
+  }                                                                                                \
+  namespace detail                                                                                 \
+  {                                                                                                \
+  US_HIDDEN void StartModuleActivator(ModuleActivator* (*activatorFactory)())                      \
+  {                                                                                                \
+    UsModuleRegistrar().Start(activatorFactory);                                                   \
+  }                                                                                                \
   }                                                                                                \
   }
 

@@ -127,6 +127,9 @@ ModuleRegistrar::ModuleRegistrar(const char* name, const void* addressInModule)
 
 ModuleRegistrar::~ModuleRegistrar()
 {
+  // Services go first: an activator may delete its service objects in Unload without having
+  // kept their registrations, and no one may find them after that.
+  ServiceRegistry::Instance().UnregisterServices(m_Module);
   if (m_Activator != nullptr)
   {
     try
@@ -150,10 +153,11 @@ ModuleRegistrar::~ModuleRegistrar()
 
 void ModuleRegistrar::Start(ModuleActivator* (*activatorFactory)())
 {
-  if (activatorFactory == nullptr || m_Activator != nullptr)
+  if (activatorFactory == nullptr || m_Started)
   {
     return;
   }
+  m_Started = true;
   // Runs while the module loads, before main: a failure is reported and the module stays
   // registered without its activator instead of ending the process.
   try

@@ -141,8 +141,13 @@ TEST(UsModule, LoadingAndUnloadingALibraryStartsAndStopsItsModule)
 {
   struct Probe : IUnloadProbe
   {
-    void Unloaded(const std::string& name) override { unloaded.push_back(name); }
+    void Unloaded(const std::string& name) override
+    {
+      unloaded.push_back(name);
+      greetingsAtUnload = Greetings();
+    }
     std::vector<std::string> unloaded;
+    std::vector<std::string> greetingsAtUnload;
   } probe;
   us::ServiceRegistration<IUnloadProbe> probeRegistration = us::GetModuleContext()->RegisterService<IUnloadProbe>(&probe);
 
@@ -158,7 +163,8 @@ TEST(UsModule, LoadingAndUnloadingALibraryStartsAndStopsItsModule)
   ASSERT_EQ(dlclose(handle), 0);
   EXPECT_EQ(us::ModuleRegistry::GetModule("usTestLibraryB"), nullptr);
   EXPECT_EQ(probe.unloaded, std::vector<std::string>{"usTestLibraryB"});
-  // The library kept no registration handle: its service went with its module.
+  // The library kept no registration handle: its service was gone before Unload deleted it.
+  EXPECT_EQ(probe.greetingsAtUnload, std::vector<std::string>{"A"});
   EXPECT_EQ(Greetings(), std::vector<std::string>{"A"});
   probeRegistration.Unregister();
 }
