@@ -1,0 +1,209 @@
+#include "vexoitkimageio.h"
+
+#include "vexoexception.h"
+#include "vexoimageaccessor.h"
+#include "vexoiomimetypes.h"
+
+#include <itkBMPImageIO.h>
+#include <itkJPEGImageIO.h>
+#include <itkMetaImageIO.h>
+#include <itkNiftiImageIO.h>
+#include <itkNrrdImageIO.h>
+#include <itkPNGImageIO.h>
+#include <itkTIFFImageIO.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace vexo
+{
+  void SetImageGeometry(Image &image, const BaseGeometry::MatrixType &indexToWorld, const Point3D &origin, double firstTimePoint, double stepDuration)
+  {
+    auto transform = BaseGeometry::TransformType::New();
+    transform->SetMatrix(indexToWorld);
+    BaseGeometry::TransformType::OutputVectorType offset;
+    for (unsigned int i = 0; i < 3; ++i)
+      offset[i] = origin[i];
+    transform->SetOffset(offset);
+
+    auto sliceGeometry = BaseGeometry::New();
+    sliceGeometry->SetIndexToWorldTransform(transform);
+    sliceGeometry->SetExtentInIndexUnits({image.GetDimension(0), image.GetDimension(1), 1});
+    auto sliced = SlicedGeometry3D::New();
+    sliced->InitializeUniformSlices(sliceGeometry, image.GetDimension(2));
+    auto timeGeometry = ProportionalTimeGeometry::New();
+    timeGeometry->SetFirstTimePoint(firstTimePoint);
+    timeGeometry->SetStepDuration(stepDuration);
+    timeGeometry->Initialize(sliced, image.GetDimension(3));
+    image.SetTimeGeometry(timeGeometry);
+  }
+
+  Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io)
+  {
+    const unsigned int dimension = io.GetNumberOfDimensions();
+    if (dimension < 1 || dimension > 4)
+      vexoThrow() << "images of " << dimension << " dimensions cannot be loaded (1 to 4)";
+    const PixelType pixelType = MakePixelType(io.GetComponentType(), io.GetPixelType(), io.GetNumberOfComponents());
+    if (pixelType.GetSize() == 0)
+      vexoThrow() << "the component type " << itk::ImageIOBase::GetComponentTypeAsString(io.GetComponentType()) << " cannot be loaded";
+
+    std::vector<unsigned int> sizes(dimension);
+    itk::ImageIORegion region(dimension);
+    for (unsigned int i = 0; i < dimension; ++i)
+    {
+      if (io.GetDimensions(i) > std::numeric_limits<unsigned int>::max())
+        vexoThrow() << "axis " << i << " has " << io.GetDimensions(i) << " voxels, more than an image can hold";
+      sizes[i] = static_cast<unsigned int>(io.GetDimensions(i));
+      region.SetIndex(i, 0);
+      region.SetSize(i, io.GetDimensions(i));
+    }
+    auto image = Image::New();
+    image->InitializeLayout(pixelType, dimension, sizes.data());
+
+    // Column c of the index-to-world matrix is axis c's direction scaled by its spacing.
+    BaseGeometry::MatrixType indexToWorld;
+    indexToWorld.SetIdentity();
+    Point3D origin;
+    origin.Fill(0.0);
+    const unsigned int spatial = std::min(dimension, 3u);
+    for (unsigned int c = 0; c < spatial; ++c)
+    {
+      const std::vector<double> axis = io.GetDirection(c);
+      for (unsigned int r = 0; r < spatial; ++r)
+        indexToWorld[r][c] = axis[r] * io.GetSpacing(c);
+      origin[c] = io.GetOrigin(c);
+    }
+    SetImageGeometry(*image, indexToWorld, origin, dimension > 3 ? io.GetOrigin(3) : 0.0, dimension > 3 ? io.GetSpacing(3) : 1.0);
+
+    const std::uint64_t bytes = image->GetByteSize();
+    if (io.GetImageSizeInBytes() != bytes)
+      vexoThrow() << "the file's voxels take " << io.GetImageSizeInBytes() << " bytes, the image " << bytes;
+    // Read straight into the image's memory; it needs no zero fill since every byte is read.
+    std::shared_ptr<ImageBuffer> buffer = ImageBuffer::Allocate(bytes, false);
+    io.SetIORegion(region);
+    io.Read(buffer->GetData());
+    image->SetBuffer(buffer);
+    return image;
+  }
+
+  ItkImageIO::ItkImageIO(const Format &format) : AbstractFileIO("Image"), m_Format(format)
+  {
+    CustomMimeType mimeType(IOMimeTypes::DEFAULT_BASE_NAME() + "." + format.mimeTypeName);
+    mimeType.SetCategory("Images");
+    mimeType.SetComment(format.description);
+    for (const std::string &extension : format.extensions)
+      mimeType.AddExtension(extension);
+    AbstractFileReader::SetMimeType(mimeType);
+    AbstractFileWriter::SetMimeType(mimeType);
+    this->SetReaderDescription(format.description);
+    this->SetWriterDescription(format.description);
+  }
+
+  ItkImageIO::~ItkImageIO() = default;
+
+  ItkImageIO *ItkImageIO::IOClone() const { return new ItkImageIO(*this); }
+
+  std::vector<BaseData::Pointer> ItkImageIO::Read()
+  {
+    const std::string location = this->GetInputLocation();
+    itk::ImageIOBase::Pointer io = m_Format.createIO();
+    if (!io->CanReadFile(location.c_str()))
+      vexoThrow() << "the file is not a readable " << m_Format.description << " file";
+    io->SetFileName(location);
+    io->ReadImageInformation();
+    return {ReadImageThroughIO(*io).GetPointer()};
+  }
+
+  IFileIO::ConfidenceLevel ItkImageIO::GetWriterConfidenceLevel() const
+  {
+    const bool image = dynamic_cast<const Image *>(this->GetInput()) != nullptr;
+    return (image && !AbstractFileWriter::GetMimeType().GetMatchingExtension(this->GetOutputLocation()).empty()) ? Supported
+                                                                                                                   : Unsupported;
+  }
+
+  void ItkImageIO::Write()
+  {
+    const auto *image = dynamic_cast<const Image *>(this->GetInput());
+    if (image == nullptr)
+      vexoThrow() << "the data is not an image";
+    if (!image->IsInitialized())
+      vexoThrow() << "the image is not initialised";
+    if (image->GetNumberOfChannels() != 1)
+      vexoThrow() << "images of " << image->GetNumberOfChannels() << " channels cannot be written";
+
+    unsigned int dimension = image->GetDimension();
+    if (m_Format.planar)
+    {
+      // A volume of one slice is a 2-D image.
+      while (dimension > 2 && image->GetDimension(dimension - 1) == 1)
+        --dimension;
+      if (dimension > 2)
+      {
+        Exception error(__FILE__, __LINE__, "", ITK_LOCATION);
+        error << m_Format.description << " files hold 2-D images only; this image is " << dimension << "-D (";
+        for (unsigned int i = 0; i < dimension; ++i)
+          error << (i ? " x " : "") << image->GetDimension(i);
+        error << " voxels)";
+        throw error;
+      }
+    }
+
+    const BaseGeometry *geometry = image->GetGeometry(0);
+    const Vector3D spacing = geometry->GetSpacing();
+    const BaseGeometry::MatrixType direction = geometry->GetDirection();
+    const Point3D origin = geometry->GetOrigin();
+    const auto *timeGeometry = dynamic_cast<const ProportionalTimeGeometry *>(image->GetTimeGeometry());
+
+    itk::ImageIOBase::Pointer io = m_Format.createIO();
+    io->SetNumberOfDimensions(dimension);
+    itk::ImageIORegion region(dimension);
+    for (unsigned int i = 0; i < dimension; ++i)
+    {
+      io->SetDimensions(i, image->GetDimension(i));
+      region.SetIndex(i, 0);
+      region.SetSize(i, image->GetDimension(i));
+      std::vector<double> axis(dimension, 0.0);
+      if (i < 3)
+      {
+        io->SetSpacing(i, spacing[i]);
+        io->SetOrigin(i, origin[i]);
+        for (unsigned int r = 0; r < std::min(dimension, 3u); ++r)
+          axis[r] = direction[r][i];
+      }
+      else
+      {
+        io->SetSpacing(i, timeGeometry ? timeGeometry->GetStepDuration() : 1.0);
+        io->SetOrigin(i, timeGeometry ? timeGeometry->GetFirstTimePoint() : 0.0);
+        axis[i] = 1.0;
+      }
+      io->SetDirection(i, axis);
+    }
+    const PixelType pixelType = image->GetPixelType(0);
+    io->SetPixelType(pixelType.GetPixelType());
+    io->SetComponentType(pixelType.GetComponentType());
+    io->SetNumberOfComponents(static_cast<unsigned int>(pixelType.GetNumberOfComponents()));
+
+    const std::string location = this->GetOutputLocation();
+    const std::string extension = AbstractFileWriter::GetMimeType().GetMatchingExtension(location);
+    const auto &compressed = m_Format.compressedExtensions;
+    io->SetUseCompression(std::find(compressed.begin(), compressed.end(), extension) != compressed.end());
+    io->SetFileName(location);
+    io->SetIORegion(region);
+    ImageReadAccessor accessor{Image::ConstPointer(image)};
+    io->Write(accessor.GetData());
+  }
+
+  std::vector<ItkImageIO::Format> ItkImageIO::BuiltInFormats()
+  {
+    // The services make their I/O objects themselves, so they need no ITK factory registration.
+    return {
+      {"image.nrrd", "NRRD image", {"nrrd", "nhdr"}, {"nrrd"}, []() -> itk::ImageIOBase::Pointer { return itk::NrrdImageIO::New(); }, false},
+      {"image.nifti", "NIfTI image", {"nii", "nii.gz"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::NiftiImageIO::New(); }, false},
+      {"image.metaimage", "MetaImage", {"mha", "mhd"}, {"mha"}, []() -> itk::ImageIOBase::Pointer { return itk::MetaImageIO::New(); }, false},
+      {"image.png", "PNG image", {"png"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::PNGImageIO::New(); }, true},
+      {"image.jpeg", "JPEG image", {"jpg", "jpeg"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::JPEGImageIO::New(); }, true},
+      {"image.tiff", "TIFF image", {"tif", "tiff"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::TIFFImageIO::New(); }, false},
+      {"image.bmp", "BMP image", {"bmp"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::BMPImageIO::New(); }, true},
+    };
+  }
+} // namespace vexo
