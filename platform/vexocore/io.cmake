@@ -12,6 +12,7 @@ list(APPEND VEXOCORE_SOURCES
 )
 list(APPEND VEXOCORE_TEST_SOURCES
   test/vexoioutiltest.cpp
+  test/vexoimageiotest.cpp
 )
 # The file services register with the micro-services registry.
 list(APPEND VEXOCORE_EXTRA_LIBS CppMicroServices)

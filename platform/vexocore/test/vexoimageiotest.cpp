@@ -1,0 +1,328 @@
+#include "vexoiotesthelpers.h"
+
+#include "vexocoreimage.h"
+#include "vexoexception.h"
+#include "vexoimageaccessor.h"
+#include "vexoioutil.h"
+
+#include <itkGDCMImageIO.h>
+#include <itkImage.h>
+#include <itkImageRegionIterator.h>
+#include <itkImageSeriesWriter.h>
+#include <itkMetaDataObject.h>
+#include <itkNumericSeriesFileNames.h>
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+  namespace fs = std::filesystem;
+  using Matrix = vexo::BaseGeometry::MatrixType;
+
+  vexo::PixelType Scalar(itk::IOComponentEnum component) { return vexo::MakePixelType(component, itk::IOPixelEnum::SCALAR, 1); }
+
+  /** Rotation by 30 degrees about z followed by 45 degrees about x: orthonormal, no axis aligned. */
+  Matrix RotatedDirection()
+  {
+    const double a = M_PI / 6, b = M_PI / 4;
+    Matrix z, x;
+    z.SetIdentity();
+    x.SetIdentity();
+    z[0][0] = std::cos(a), z[0][1] = -std::sin(a), z[1][0] = std::sin(a), z[1][1] = std::cos(a);
+    x[1][1] = std::cos(b), x[1][2] = -std::sin(b), x[2][1] = std::sin(b), x[2][2] = std::cos(b);
+    return x * z;
+  }
+
+  /** An image of the given layout whose bytes are (i * 37 + 11) mod 128: below 128, so no float or
+   *  double made of them is a NaN, and every byte differs from its neighbours. */
+  vexo::Image::Pointer MakeImage(const vexo::PixelType &type, std::vector<unsigned int> sizes)
+  {
+    auto image = vexo::Image::New();
+    image->InitializeLayout(type, static_cast<unsigned int>(sizes.size()), sizes.data());
+    vexo::ImageWriteAccessor access(image);
+    auto *bytes = static_cast<unsigned char *>(access.GetData());
+    for (std::uint64_t i = 0; i < image->GetByteSize(); ++i)
+      bytes[i] = static_cast<unsigned char>((i * 37 + 11) % 128);
+    return image;
+  }
+
+  /** Direction x diag(spacing) as index-to-world matrix, with the origin, on every time step. */
+  void SetGeometry(vexo::Image &image, const Matrix &direction, const vexo::Vector3D &spacing, const vexo::Point3D &origin)
+  {
+    for (unsigned int t = 0; t < image.GetTimeSteps(); ++t)
+    {
+      vexo::BaseGeometry *geometry = image.GetGeometry(t);
+      auto transform = vexo::BaseGeometry::TransformType::New();
+      Matrix matrix;
+      for (unsigned int r = 0; r < 3; ++r)
+        for (unsigned int c = 0; c < 3; ++c)
+          matrix[r][c] = direction[r][c] * spacing[c];
+      transform->SetMatrix(matrix);
+      transform->SetOffset(origin.GetVectorFromOrigin());
+      geometry->SetIndexToWorldTransform(transform);
+    }
+  }
+
+  vexo::Image::Pointer MakeOrientedVolume(const vexo::PixelType &type = Scalar(itk::IOComponentEnum::SHORT))
+  {
+    auto image = MakeImage(type, {5, 4, 3});
+    SetGeometry(*image, RotatedDirection(), vexo::Vector3D(std::array<double, 3>{0.5, 0.75, 2.5}.data()), vexo::Point3D(std::array<double, 3>{-10.5, 20.25, 3.125}.data()));
+    return image;
+  }
+
+  bool SameVoxels(const vexo::Image &a, const vexo::Image &b)
+  {
+    vexo::ImageReadAccessor readA{vexo::Image::ConstPointer(&a)}, readB{vexo::Image::ConstPointer(&b)};
+    return a.GetByteSize() == b.GetByteSize() && std::memcmp(readA.GetData(), readB.GetData(), a.GetByteSize()) == 0;
+  }
+
+  void ExpectSameLayout(const vexo::Image &expected, const vexo::Image &actual)
+  {
+    EXPECT_EQ(actual.GetPixelType(0), expected.GetPixelType(0)) << actual.GetPixelType(0).GetPixelTypeAsString();
+    ASSERT_EQ(actual.GetDimension(), expected.GetDimension());
+    for (unsigned int i = 0; i < expected.GetDimension(); ++i)
+      EXPECT_EQ(actual.GetDimension(i), expected.GetDimension(i)) << "axis " << i;
+    EXPECT_TRUE(SameVoxels(expected, actual));
+  }
+
+  void ExpectSameGeometry(const vexo::BaseGeometry &expected, const vexo::BaseGeometry &actual, double tolerance)
+  {
+    const Matrix &e = expected.GetIndexToWorldTransform()->GetMatrix();
+    const Matrix &a = actual.GetIndexToWorldTransform()->GetMatrix();
+    for (unsigned int r = 0; r < 3; ++r)
+    {
+      for (unsigned int c = 0; c < 3; ++c)
+        EXPECT_NEAR(a[r][c], e[r][c], tolerance) << "matrix " << r << "," << c;
+      EXPECT_NEAR(actual.GetOrigin()[r], expected.GetOrigin()[r], tolerance) << "origin " << r;
+    }
+  }
+
+  vexo::Image::Pointer LoadOneImage(const std::string &path)
+  {
+    const auto loaded = vexo::IOUtil::Load(path);
+    EXPECT_EQ(loaded.size(), 1u);
+    return loaded.empty() ? nullptr : dynamic_cast<vexo::Image *>(loaded[0].GetPointer());
+  }
+
+  using VexoImageIOTest = vexo_io_test::TemporaryFolderTest;
+} // namespace
+
+TEST_F(VexoImageIOTest, OrientedVolumeRoundTripsThroughEveryVolumeFormat)
+{
+  const struct
+  {
+    const char *file;
+    std::vector<std::string> files; // what the save leaves in the folder
+    double tolerance;               // NIfTI keeps its geometry in single precision
+  } cases[] = {
+    {"v.nrrd", {"v.nrrd"}, 1e-12},
+    {"v.nhdr", {"v.nhdr", "v.raw"}, 1e-12},
+    {"v.mha", {"v.mha"}, 1e-12},
+    {"v.mhd", {"v.mhd", "v.raw"}, 1e-12},
+    {"v.nii", {"v.nii"}, 1e-6},
+    {"v.nii.gz", {"v.nii.gz"}, 1e-6},
+    {"v.tif", {"v.tif"}, -1}, // TIFF keeps no orientation: voxels only
+  };
+  const auto image = MakeOrientedVolume();
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    vexo::IOUtil::Save(image, PathOf(c.file));
+    EXPECT_EQ(Entries(), c.files);
+    auto loaded = LoadOneImage(PathOf(c.file));
+    ASSERT_TRUE(loaded);
+    ExpectSameLayout(*image, *loaded);
+    if (c.tolerance > 0)
+      ExpectSameGeometry(*image->GetGeometry(0), *loaded->GetGeometry(0), c.tolerance);
+    for (const std::string &file : c.files)
+      fs::remove(PathOf(file));
+  }
+}
+
+TEST_F(VexoImageIOTest, PixelTypesAreKept)
+{
+  const std::vector<std::string> both = {"p.nrrd", "p.mha"};
+  const struct
+  {
+    vexo::PixelType type;
+    std::vector<std::string> files;
+  } cases[] = {
+    {Scalar(itk::IOComponentEnum::UCHAR), both},
+    {Scalar(itk::IOComponentEnum::CHAR), both},
+    {Scalar(itk::IOComponentEnum::USHORT), both},
+    {Scalar(itk::IOComponentEnum::SHORT), both},
+    {Scalar(itk::IOComponentEnum::UINT), both},
+    {Scalar(itk::IOComponentEnum::INT), both},
+    {Scalar(itk::IOComponentEnum::FLOAT), both},
+    {Scalar(itk::IOComponentEnum::DOUBLE), both},
+    {vexo::MakePixelType(itk::IOComponentEnum::FLOAT, itk::IOPixelEnum::VECTOR, 2), both},
+    {vexo::MakePixelType(itk::IOComponentEnum::UCHAR, itk::IOPixelEnum::RGB, 3), {"p.nrrd"}}, // MetaImage knows no RGB, only vectors
+  };
+  for (const auto &c : cases)
+    for (const std::string &file : c.files)
+    {
+      SCOPED_TRACE(c.type.GetPixelTypeAsString() + " " + file);
+      const auto image = MakeOrientedVolume(c.type);
+      vexo::IOUtil::Save(image, PathOf(file));
+      auto loaded = LoadOneImage(PathOf(file));
+      ASSERT_TRUE(loaded);
+      ExpectSameLayout(*image, *loaded);
+    }
+}
+
+TEST_F(VexoImageIOTest, PlanarImagesStayPlanarWithThreeGeometryAxes)
+{
+  auto image = MakeImage(Scalar(itk::IOComponentEnum::UCHAR), {5, 4});
+  Matrix identity;
+  identity.SetIdentity();
+  SetGeometry(*image, identity, vexo::Vector3D(std::array<double, 3>{0.5, 2.0, 1.0}.data()), vexo::Point3D(std::array<double, 3>{1.0, -2.0, 0.0}.data()));
+
+  vexo::IOUtil::Save(image, PathOf("flat.png"));
+  auto png = LoadOneImage(PathOf("flat.png"));
+  ASSERT_TRUE(png);
+  ExpectSameLayout(*image, *png);
+
+  // NRRD keeps the in-plane geometry; the third axis has spacing 1 and origin 0.
+  vexo::IOUtil::Save(image, PathOf("flat.nrrd"));
+  auto nrrd = LoadOneImage(PathOf("flat.nrrd"));
+  ASSERT_TRUE(nrrd);
+  ExpectSameLayout(*image, *nrrd);
+  ExpectSameGeometry(*image->GetGeometry(0), *nrrd->GetGeometry(0), 1e-12);
+
+  // A volume of one slice fits a 2-D format and comes back 2-D.
+  auto slab = MakeImage(Scalar(itk::IOComponentEnum::UCHAR), {5, 4, 1});
+  vexo::IOUtil::Save(slab, PathOf("slab.png"));
+  auto slabPng = LoadOneImage(PathOf("slab.png"));
+  ASSERT_TRUE(slabPng);
+  EXPECT_EQ(slabPng->GetDimension(), 2u);
+  EXPECT_TRUE(SameVoxels(*slab, *slabPng));
+}
+
+TEST_F(VexoImageIOTest, TimeSeriesKeepsItsTimeSteps)
+{
+  auto image = MakeImage(Scalar(itk::IOComponentEnum::SHORT), {3, 2, 2, 4});
+  SetGeometry(*image, RotatedDirection(), vexo::Vector3D(std::array<double, 3>{0.5, 0.75, 2.5}.data()), vexo::Point3D(std::array<double, 3>{1.0, 2.0, 3.0}.data()));
+  for (const char *file : {"t.nrrd", "t.mha", "t.nii.gz"})
+  {
+    SCOPED_TRACE(file);
+    vexo::IOUtil::Save(image, PathOf(file));
+    auto loaded = LoadOneImage(PathOf(file));
+    ASSERT_TRUE(loaded);
+    ExpectSameLayout(*image, *loaded);
+    EXPECT_EQ(loaded->GetTimeSteps(), 4u);
+    ExpectSameGeometry(*image->GetGeometry(3), *loaded->GetGeometry(3), 1e-6);
+  }
+}
+
+namespace
+{
+  namespace fs = std::filesystem;
+  using DicomVolume = itk::Image<short, 3>;
+
+  /** Writes a 4 x 3 x 5 volume as one DICOM file per slice, the way a scanner lays out a series:
+   *  each slice carries its own position, and all share study and series UIDs. Voxel values are
+   *  first + linear index. */
+  DicomVolume::Pointer WriteDicomSeries(const fs::path &folder, const std::string &prefix, const std::string &seriesUid, short first)
+  {
+    auto volume = DicomVolume::New();
+    DicomVolume::RegionType region;
+    region.SetSize({{4, 3, 5}});
+    volume->SetRegions(region);
+    const double spacing[3] = {0.7, 0.8, 2.0};
+    const double origin[3] = {10.0, 20.0, 30.0};
+    volume->SetSpacing(spacing);
+    volume->SetOrigin(origin);
+    volume->Allocate();
+    short value = first;
+    for (itk::ImageRegionIterator<DicomVolume> it(volume, region); !it.IsAtEnd(); ++it)
+      it.Set(value++);
+
+    auto io = itk::GDCMImageIO::New();
+    io->KeepOriginalUIDOn();
+    auto names = itk::NumericSeriesFileNames::New();
+    names->SetSeriesFormat((folder / (prefix + "%03d.dcm")).string());
+    names->SetStartIndex(1);
+    names->SetEndIndex(5);
+
+    std::vector<itk::MetaDataDictionary> dictionaries(5);
+    itk::ImageSeriesWriter<DicomVolume, itk::Image<short, 2>>::DictionaryArrayType dictionaryPointers;
+    for (unsigned int k = 0; k < 5; ++k)
+    {
+      itk::MetaDataDictionary &d = dictionaries[k];
+      const std::string position = "10\\20\\" + std::to_string(30 + 2 * k);
+      itk::EncapsulateMetaData<std::string>(d, "0008|0016", "1.2.840.10008.5.1.4.1.1.2");
+      itk::EncapsulateMetaData<std::string>(d, "0008|0018", seriesUid + "." + std::to_string(k + 1));
+      itk::EncapsulateMetaData<std::string>(d, "0008|0060", "CT");
+      itk::EncapsulateMetaData<std::string>(d, "0020|000d", "1.2.826.0.1.3680043.2.1125.7");
+      itk::EncapsulateMetaData<std::string>(d, "0020|000e", seriesUid);
+      itk::EncapsulateMetaData<std::string>(d, "0020|0013", std::to_string(k + 1));
+      itk::EncapsulateMetaData<std::string>(d, "0020|0032", position);
+      itk::EncapsulateMetaData<std::string>(d, "0020|0037", "1\\0\\0\\0\\1\\0");
+      itk::EncapsulateMetaData<std::string>(d, "0018|0050", "2");
+      itk::EncapsulateMetaData<std::string>(d, "0028|0004", "MONOCHROME2");
+      dictionaryPointers.push_back(&d);
+    }
+    auto writer = itk::ImageSeriesWriter<DicomVolume, itk::Image<short, 2>>::New();
+    writer->SetInput(volume);
+    writer->SetImageIO(io);
+    writer->SetFileNames(names->GetFileNames());
+    writer->SetMetaDataDictionaryArray(&dictionaryPointers);
+    writer->Update();
+    return volume;
+  }
+
+  bool SameVoxels(const DicomVolume &expected, const vexo::Image &actual)
+  {
+    vexo::ImageReadAccessor read{vexo::Image::ConstPointer(&actual)};
+    const std::size_t bytes = expected.GetLargestPossibleRegion().GetNumberOfPixels() * sizeof(short);
+    return actual.GetByteSize() == bytes && std::memcmp(read.GetData(), expected.GetBufferPointer(), bytes) == 0;
+  }
+} // namespace
+
+TEST_F(VexoImageIOTest, DicomFolderLoadsOneImagePerSeries)
+{
+  const auto volume = WriteDicomSeries(m_Folder, "a", "1.2.826.0.1.3680043.2.1125.7.1", 100);
+
+  auto image = LoadOneImage(m_Folder.string());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->GetPixelType(0), Scalar(itk::IOComponentEnum::SHORT));
+  ASSERT_EQ(image->GetDimension(), 3u);
+  EXPECT_EQ((std::vector<unsigned int>{image->GetDimension(0), image->GetDimension(1), image->GetDimension(2)}),
+            (std::vector<unsigned int>{4, 3, 5}));
+  EXPECT_TRUE(SameVoxels(*volume, *image));
+  // Slice spacing comes from the slice positions: 30, 32, ... 38.
+  const vexo::Vector3D spacing = image->GetGeometry(0)->GetSpacing();
+  EXPECT_NEAR(spacing[0], 0.7, 1e-9);
+  EXPECT_NEAR(spacing[1], 0.8, 1e-9);
+  EXPECT_NEAR(spacing[2], 2.0, 1e-9);
+  EXPECT_NEAR(image->GetGeometry(0)->GetOrigin()[2], 30.0, 1e-9);
+
+  // One file alone is one slice of the series: slice 2 holds values 100 + 24 ... 100 + 35.
+  auto slice = LoadOneImage((m_Folder / "a003.dcm").string());
+  ASSERT_TRUE(slice);
+  EXPECT_EQ(slice->GetDimension(0), 4u);
+  EXPECT_EQ(slice->GetDimension(1), 3u);
+  EXPECT_EQ(slice->GetDimension(2), 1u);
+  vexo::ImageReadAccessor read{vexo::Image::ConstPointer(slice)};
+  EXPECT_EQ(static_cast<const short *>(read.GetData())[0], 124);
+
+  WriteDicomSeries(m_Folder, "b", "1.2.826.0.1.3680043.2.1125.7.2", -50);
+  EXPECT_EQ(vexo::IOUtil::Load(m_Folder.string()).size(), 2u);
+}
+
+TEST_F(VexoImageIOTest, FolderWithoutDicomFailsWithReason)
+{
+  WriteText(PathOf("notes.txt"), "no images here");
+  try
+  {
+    vexo::IOUtil::Load(m_Folder.string());
+    FAIL() << "a folder without DICOM loaded";
+  }
+  catch (const vexo::Exception &error)
+  {
+    EXPECT_THAT(error.GetDescription(), ::testing::HasSubstr("holds no DICOM series"));
+  }
+}
