@@ -1,7 +1,6 @@
 #include "vexoiotesthelpers.h"
 
-#include "vexoabstractfilereader.h"
-#include "vexoabstractfilewriter.h"
+#include "vexoabstractfileio.h"
 #include "vexocoreimage.h"
 #include "vexoexception.h"
 #include "vexoiomimetypes.h"
@@ -13,7 +12,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <stdexcept>
 
 using ::testing::HasSubstr;
@@ -108,6 +109,33 @@ namespace
   private:
     ConfidenceLevel m_Level;
     bool m_Fails;
+  };
+
+  /** Reader and writer in one object, as the ".forest" service is: writes the data's text and reads
+   *  it back. */
+  class TestFileIO : public vexo::AbstractFileIO
+  {
+  public:
+    TestFileIO() : AbstractFileIO("TestData")
+    {
+      const vexo::CustomMimeType mimeType = MimeType({"vexoio"});
+      AbstractFileReader::SetMimeType(mimeType);
+      AbstractFileWriter::SetMimeType(mimeType);
+      this->SetReaderDescription("Test file IO reader");
+      this->SetWriterDescription("Test file IO writer");
+    }
+
+    std::vector<vexo::BaseData::Pointer> Read() override
+    {
+      auto data = TestData::New();
+      std::ifstream(this->GetLocalFileName()) >> data->text;
+      return {data.GetPointer()};
+    }
+
+    void Write() override { std::ofstream(this->GetOutputLocation()) << static_cast<const TestData *>(this->GetInput())->text; }
+
+  protected:
+    TestFileIO *IOClone() const override { return new TestFileIO(*this); }
   };
 
   std::string TextOf(const vexo::BaseData::Pointer &data)
@@ -386,8 +414,46 @@ TEST_F(VexoIOUtilTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFolder)
   EXPECT_EQ(Entries(), (std::vector<std::string>{"old.png", "old.vexoout"}));
 }
 
+TEST_F(VexoIOUtilTest, FileIOServesAsReaderAndWriterUntilUnregistered)
+{
+  TestFileIO io;
+  const auto registrations = io.RegisterService(Context());
+  EXPECT_TRUE(registrations.first.GetReference());
+  EXPECT_TRUE(registrations.second.GetReference());
+
+  auto data = TestData::New();
+  data->text = "round-trip";
+  vexo::IOUtil::Save(data, PathOf("a.vexoio"));
+  auto loaded = vexo::IOUtil::Load<TestData>(PathOf("a.vexoio"));
+  ASSERT_TRUE(loaded.IsNotNull());
+  EXPECT_EQ(loaded->text, "round-trip");
+
+  io.UnregisterService();
+  EXPECT_FALSE(registrations.first.GetReference());
+  EXPECT_FALSE(registrations.second.GetReference());
+  EXPECT_THROW(vexo::IOUtil::Load(PathOf("a.vexoio")), vexo::Exception);
+}
+
 TEST(VexoIOUtilRegistration, RegistrationNeedsAModuleContext)
 {
   TestReader reader("Test reader", {"vexotest"});
   EXPECT_THROW(reader.RegisterService(nullptr), vexo::Exception);
+}
+
+TEST(VexoIOUtilRegistration, BuiltInServicesBelongToTheVexoCoreModule)
+{
+  const auto descriptionsOf = [](auto *serviceType) {
+    using Service = std::remove_pointer_t<decltype(serviceType)>;
+    std::vector<std::string> descriptions;
+    us::ServiceRegistry &registry = us::ServiceRegistry::Instance();
+    for (const auto &reference : registry.GetServiceReferences<Service>())
+      if (reference.GetModule() != nullptr && reference.GetModule()->GetName() == "VexoCore")
+        descriptions.push_back(registry.GetService(reference)->GetDescription());
+    std::sort(descriptions.begin(), descriptions.end());
+    return descriptions;
+  };
+  EXPECT_EQ(descriptionsOf(static_cast<vexo::IFileReader *>(nullptr)),
+            (std::vector<std::string>{"BMP image", "DICOM image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "TIFF image"}));
+  EXPECT_EQ(descriptionsOf(static_cast<vexo::IFileWriter *>(nullptr)),
+            (std::vector<std::string>{"BMP image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "TIFF image"}));
 }
