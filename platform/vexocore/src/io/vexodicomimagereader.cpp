@@ -61,12 +61,8 @@ namespace vexo
       vexoThrow() << "\"" << files.front() << "\" holds a " << fileDimension << "-D image";
     const unsigned int framesPerFile = fileDimension > 2 ? static_cast<unsigned int>(first->GetDimensions(2)) : 1;
 
-    Image::Pointer image;
     if (files.size() == 1)
-    {
-      image = ReadImageThroughIO(*first);
-      return image;
-    }
+      return ReadImageThroughIO(*first);
 
     const PixelType pixelType = MakePixelType(first->GetComponentType(), first->GetPixelType(), first->GetNumberOfComponents());
     if (pixelType.GetSize() == 0)
@@ -74,7 +70,7 @@ namespace vexo
     const unsigned int sizes[3] = {static_cast<unsigned int>(first->GetDimensions(0)),
                                    static_cast<unsigned int>(first->GetDimensions(1)),
                                    static_cast<unsigned int>(framesPerFile * files.size())};
-    image = Image::New();
+    auto image = Image::New();
     image->InitializeLayout(pixelType, 3, sizes);
 
     // In-plane axes from the first file; the slice axis runs from the first file's position to the
@@ -119,7 +115,7 @@ namespace vexo
                               io->GetDimensions(1) == sizes[1] && (fileDimension < 3 || io->GetDimensions(2) == framesPerFile) &&
                               io->GetComponentType() == first->GetComponentType() &&
                               io->GetNumberOfComponents() == first->GetNumberOfComponents();
-      if (!sameLayout || io->GetImageSizeInBytes() != fileBytes)
+      if (!sameLayout || static_cast<std::uint64_t>(io->GetImageSizeInBytes()) != fileBytes)
         vexoThrow() << "\"" << files[f] << "\" differs in size or pixel type from the series' first file \"" << files.front() << "\"";
       itk::ImageIORegion region(fileDimension);
       for (unsigned int i = 0; i < fileDimension; ++i)

@@ -146,7 +146,7 @@ namespace vexo
     std::string ExtensionText(const std::string &path)
     {
       const std::string extension = fs::path(path).extension().string();
-      return extension.empty() ? std::string("no extension") : "the extension \"" + extension + "\"";
+      return extension.empty() ? std::string("files without an extension") : "the extension \"" + extension + "\"";
     }
 
     /** A folder for the files of one save, beside the target so that moving them is a rename. */

@@ -76,7 +76,7 @@ namespace vexo
     SetImageGeometry(*image, indexToWorld, origin, dimension > 3 ? io.GetOrigin(3) : 0.0, dimension > 3 ? io.GetSpacing(3) : 1.0);
 
     const std::uint64_t bytes = image->GetByteSize();
-    if (io.GetImageSizeInBytes() != bytes)
+    if (static_cast<std::uint64_t>(io.GetImageSizeInBytes()) != bytes)
       vexoThrow() << "the file's voxels take " << io.GetImageSizeInBytes() << " bytes, the image " << bytes;
     // Read straight into the image's memory; it needs no zero fill since every byte is read.
     std::shared_ptr<ImageBuffer> buffer = ImageBuffer::Allocate(bytes, false);
@@ -139,12 +139,10 @@ namespace vexo
         --dimension;
       if (dimension > 2)
       {
-        Exception error(__FILE__, __LINE__, "", ITK_LOCATION);
-        error << m_Format.description << " files hold 2-D images only; this image is " << dimension << "-D (";
+        std::string sizes;
         for (unsigned int i = 0; i < dimension; ++i)
-          error << (i ? " x " : "") << image->GetDimension(i);
-        error << " voxels)";
-        throw error;
+          sizes += (i ? " x " : "") + std::to_string(image->GetDimension(i));
+        vexoThrow() << m_Format.description << " files hold 2-D images only; this image is " << dimension << "-D (" << sizes << " voxels)";
       }
     }
 
