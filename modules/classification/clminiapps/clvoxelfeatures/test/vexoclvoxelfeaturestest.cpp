@@ -1,0 +1,309 @@
+// Runs the built VexoCLVoxelFeatures on small images written into a temporary folder and checks the
+// exit code, the files it writes, their pixel types and what it prints.
+
+#include <itkImage.h>
+#include <itkImageFileWriter.h>
+#include <itkImageIOBase.h>
+#include <itkImageIOFactory.h>
+#include <itkImageRegionIteratorWithIndex.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+  std::string Quote(const std::string& text)
+  {
+    std::string quoted = "'";
+    for (char c : text)
+    {
+      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+  }
+
+  std::string ReadFile(const fs::path& path)
+  {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  struct RunResult
+  {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+  };
+
+  template <class T, unsigned int D>
+  void WriteImage(const fs::path& path, unsigned int side)
+  {
+    using ImageType = itk::Image<T, D>;
+    auto image = ImageType::New();
+    typename ImageType::SizeType size;
+    size.Fill(side);
+    image->SetRegions(size);
+    image->Allocate();
+    std::mt19937 engine(3);
+    std::uniform_int_distribution<int> draw(0, 100);
+    for (itk::ImageRegionIteratorWithIndex<ImageType> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
+    {
+      it.Set(static_cast<T>(draw(engine)));
+    }
+    auto writer = itk::ImageFileWriter<ImageType>::New();
+    writer->SetInput(image);
+    writer->SetFileName(path.string());
+    writer->Update();
+  }
+
+  class VoxelFeaturesProgram : public ::testing::Test
+  {
+  protected:
+    void SetUp() override
+    {
+      std::random_device seed;
+      m_Root = fs::temp_directory_path() / ("voxelfeatures-test-" + std::to_string(seed()) + std::to_string(seed()));
+      fs::create_directories(m_Root / "out");
+      m_Volume = (m_Root / "volume.nii.gz").string();
+      m_Slice = (m_Root / "slice.nii.gz").string();
+      WriteImage<short, 3>(m_Volume, 8);
+      WriteImage<float, 2>(m_Slice, 8);
+    }
+
+    void TearDown() override { fs::remove_all(m_Root); }
+
+    RunResult Run(const std::vector<std::string>& arguments) const
+    {
+      std::string command = "cd " + Quote(m_Root.string()) + " && " + Quote(VOXEL_FEATURES_PROGRAM);
+      for (const auto& argument : arguments)
+      {
+        command += " " + Quote(argument);
+      }
+      command += " > stdout.txt 2> stderr.txt";
+      const int status = std::system(command.c_str());
+      RunResult result;
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.out = ReadFile(m_Root / "stdout.txt");
+      result.err = ReadFile(m_Root / "stderr.txt");
+      return result;
+    }
+
+    /** Runs on the 3-D short volume with the output prefix out/out and the given further arguments. */
+    RunResult RunOnVolume(std::vector<std::string> arguments, const std::string& input = "") const
+    {
+      arguments.insert(arguments.begin(), {"-i", input.empty() ? m_Volume : input, "-o", "out/out"});
+      return Run(arguments);
+    }
+
+    void ClearOutput() const
+    {
+      fs::remove_all(m_Root / "out");
+      fs::create_directories(m_Root / "out");
+    }
+
+    std::vector<std::string> OutputFiles() const
+    {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(m_Root / "out"))
+      {
+        names.push_back(entry.path().filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      return names;
+    }
+
+    /** Component type of an output file, as ITK reads it. */
+    itk::IOComponentEnum ComponentType(const std::string& name) const
+    {
+      const std::string path = (m_Root / "out" / name).string();
+      auto io = itk::ImageIOFactory::CreateImageIO(path.c_str(), itk::CommonEnums::IOFileMode::ReadMode);
+      if (!io)
+      {
+        ADD_FAILURE() << "no reader for " << path;
+        return itk::IOComponentEnum::UNKNOWNCOMPONENTTYPE;
+      }
+      io->SetFileName(path);
+      io->ReadImageInformation();
+      return io->GetComponentType();
+    }
+
+    static std::vector<std::string> Names(const std::string& stem, int count, const std::string& extension = ".nii.gz")
+    {
+      std::vector<std::string> names;
+      for (int i = 0; i < count; ++i)
+      {
+        names.push_back("out" + stem + std::to_string(i) + extension);
+      }
+      std::sort(names.begin(), names.end());
+      return names;
+    }
+
+    fs::path m_Root;
+    std::string m_Volume;
+    std::string m_Slice;
+  };
+} // namespace
+
+TEST_F(VoxelFeaturesProgram, ParseFailureAndHelp)
+{
+  EXPECT_EQ(1, Run({}).exitCode);
+  EXPECT_EQ(1, Run({"-i", m_Volume}).exitCode); // "output" is required
+  EXPECT_EQ(1, Run({"-i", m_Volume, "-o", "out/out", "--bogus", "1"}).exitCode);
+  const RunResult help = Run({"--help"});
+  EXPECT_EQ(0, help.exitCode);
+  EXPECT_EQ("", help.out);
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(VoxelFeaturesProgram, WithoutFeatureOptionsOnlyTheChecksAreLogged)
+{
+  const RunResult result = RunOnVolume({});
+  EXPECT_EQ(0, result.exitCode);
+  EXPECT_EQ("Check for Local Histogram...\nCheck for Local Histogram...\nCheck for Local Histogram...\n"
+            "Check for Gaussian...\nCheck for DoG...\nCheck for LoG...\nCheck for HoG...\n",
+            result.out);
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(VoxelFeaturesProgram, WritesOneFilePerResultUnderItsName)
+{
+  struct Case
+  {
+    std::vector<std::string> arguments;
+    std::vector<std::string> files;
+  };
+  auto concat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    return a;
+  };
+  const Case cases[] = {
+    {{"-g", "1;2.5"}, {"out-gaussian-1.nii.gz", "out-gaussian-2.5.nii.gz"}},
+    {{"-g", "0.1234567;1000000"}, {"out-gaussian-0.123457.nii.gz", "out-gaussian-1e+06.nii.gz"}},
+    {{"-g", "1;2;"}, {"out-gaussian-1.nii.gz", "out-gaussian-2.nii.gz"}},
+    {{"-g", "1,5"}, {"out-gaussian-1.nii.gz"}},
+    {{"-e", ".nrrd", "-g", "1"}, {"out-gaussian-1.nrrd"}},
+    {{"-dog", "1", "-log", "2"}, {"out-dog-1.nii.gz", "out-log-2.nii.gz"}},
+    {{"-hog", "4"}, {"out-hog0-4.nii.gz", "out-hog1-4.nii.gz", "out-hog2-4.nii.gz"}},
+    {{"-lh", "-3;0.6"}, Names("-lh", 11)},
+    {{"-lh", "-3;0.6;7"}, Names("-lh", 11)}, // the third value is not read
+    {{"-lh2", "-3;3;6"}, Names("-lh2", 6)},
+    {{"-ls", "2.9;3"}, concat(Names("-lstat2_", 5), Names("-lstat3_", 5))},
+    {{"-lh", "-3", "-g", "1"}, {"out-gaussian-1.nii.gz"}}, // the missing values skip only their option
+  };
+  for (const auto& c : cases)
+  {
+    std::string description;
+    for (const auto& a : c.arguments)
+      description += a + " ";
+    ClearOutput();
+    const RunResult result = RunOnVolume(c.arguments);
+    EXPECT_EQ(0, result.exitCode) << description << result.err;
+    EXPECT_EQ(c.files, OutputFiles()) << description;
+  }
+}
+
+TEST_F(VoxelFeaturesProgram, LogsAsItGoes)
+{
+  RunResult result = RunOnVolume({"-g", "1;2.5"});
+  EXPECT_NE(std::string::npos,
+            result.out.find("Check for Gaussian...\nCalculate Gaussian... 1;2.5\nGaussian with sigma: 1\nWrite output:\n"
+                            "Gaussian with sigma: 2.5\nWrite output:\nCheck for DoG...\n"))
+    << result.out;
+  ClearOutput();
+  result = RunOnVolume({"-lh", "-3", "-lh2", "-3;3", "-ls", ""});
+  EXPECT_EQ(0, result.exitCode);
+  EXPECT_EQ("Check for Local Histogram...\nMissing Delta and Offset for Local Histogram\n"
+            "Check for Local Histogram...\nMissing Delta and Offset for Local Histogram\n"
+            "Check for Local Histogram...\nMissing Rage\n"
+            "Check for Gaussian...\nCheck for DoG...\nCheck for LoG...\nCheck for HoG...\n",
+            result.out);
+  EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(VoxelFeaturesProgram, PixelTypesOfTheResults)
+{
+  // Filters keep the short input's type; eigenvalues are double. A 2-D image gets two of them.
+  ASSERT_EQ(0, RunOnVolume({"-g", "1", "-ls", "1", "-lh", "-3;0.6", "-hog", "1"}).exitCode);
+  EXPECT_EQ(itk::IOComponentEnum::SHORT, ComponentType("out-gaussian-1.nii.gz"));
+  EXPECT_EQ(itk::IOComponentEnum::SHORT, ComponentType("out-lstat1_3.nii.gz"));
+  EXPECT_EQ(itk::IOComponentEnum::SHORT, ComponentType("out-lh5.nii.gz"));
+  EXPECT_EQ(itk::IOComponentEnum::DOUBLE, ComponentType("out-hog2-1.nii.gz"));
+
+  ClearOutput();
+  ASSERT_EQ(0, RunOnVolume({"-hog", "4", "-dog", "2"}, m_Slice).exitCode);
+  EXPECT_EQ((std::vector<std::string>{"out-dog-2.nii.gz", "out-hog0-4.nii.gz", "out-hog1-4.nii.gz"}), OutputFiles());
+  EXPECT_EQ(itk::IOComponentEnum::FLOAT, ComponentType("out-dog-2.nii.gz"));
+}
+
+TEST_F(VoxelFeaturesProgram, InvalidValuesFailBeforeAnythingIsWritten)
+{
+  struct Case
+  {
+    std::vector<std::string> arguments;
+    const char* message; // part of the message on stderr
+  };
+  const Case cases[] = {
+    {{"-ls", "-1"}, "\"local-statistic\""},
+    {{"-ls", "2;40000"}, "\"local-statistic\""},
+    {{"-lh2", "0;1;0.4"}, "\"local-histogram2\""},
+    {{"-g", "1;-1"}, "\"gaussian\""},
+    {{"-dog", "-1"}, "\"difference-of-gaussian\""},
+    {{"-log", "-1"}, "\"laplace-of-gauss\""},
+    {{"-hog", "0"}, "\"hessian-of-gauss\""},
+    {{"-g", "1", "-hog", "-2"}, "\"hessian-of-gauss\""}, // valid Gaussian, but nothing is written
+    {{"-e", "nrrd", "-g", "1"}, "extension \"nrrd\""},
+    {{"-e", ".xyz", "-g", "1"}, "extension \".xyz\""},
+  };
+  for (const auto& c : cases)
+  {
+    std::string description;
+    for (const auto& a : c.arguments)
+      description += a + " ";
+    const RunResult result = RunOnVolume(c.arguments);
+    EXPECT_NE(0, result.exitCode) << description;
+    EXPECT_NE(std::string::npos, result.err.find(c.message)) << description << ": " << result.err;
+    EXPECT_EQ("", result.out) << description; // not even the first check line
+    EXPECT_TRUE(OutputFiles().empty()) << description;
+  }
+}
+
+TEST_F(VoxelFeaturesProgram, UnusableInputsAndOutputsFailWithAMessage)
+{
+  // No such file; a file that holds no image; an output folder that does not exist.
+  RunResult result = RunOnVolume({"-g", "1"}, (m_Root / "missing.nii.gz").string());
+  EXPECT_NE(0, result.exitCode);
+  EXPECT_NE(std::string::npos, result.err.find("missing.nii.gz")) << result.err;
+
+  std::ofstream((m_Root / "notanimage.nii.gz").string()) << "plain text";
+  result = RunOnVolume({"-g", "1"}, (m_Root / "notanimage.nii.gz").string());
+  EXPECT_NE(0, result.exitCode);
+  EXPECT_NE(std::string::npos, result.err.find("notanimage.nii.gz")) << result.err;
+
+  result = Run({"-i", m_Volume, "-o", "nofolder/out", "-g", "1"});
+  EXPECT_NE(0, result.exitCode);
+  EXPECT_NE(std::string::npos, result.err.find("nofolder")) << result.err;
+  EXPECT_FALSE(fs::exists(m_Root / "nofolder"));
+
+  // A 4-D image reaches the dispatch, which rejects its dimension.
+  const std::string series = (m_Root / "series.nii.gz").string();
+  WriteImage<float, 4>(series, 3);
+  result = RunOnVolume({"-g", "1"}, series);
+  EXPECT_NE(0, result.exitCode);
+  EXPECT_NE(std::string::npos, result.err.find("Dimension 4 is not in (2)(3)")) << result.err;
+  EXPECT_TRUE(OutputFiles().empty());
+}

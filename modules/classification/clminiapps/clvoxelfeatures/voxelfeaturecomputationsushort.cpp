@@ -1,0 +1,5 @@
+// The voxel-feature computations for unsigned short images, in 2-D and 3-D.
+#define VOXEL_FEATURE_DEFINING_COMPUTATIONS
+#include "voxelfeaturecomputations.hxx"
+
+VOXEL_FEATURE_COMPUTATIONS_FOR_TYPE(, unsigned short)
