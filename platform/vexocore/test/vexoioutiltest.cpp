@@ -12,6 +12,8 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <type_traits>
@@ -21,6 +23,7 @@ using ::testing::HasSubstr;
 
 namespace
 {
+  namespace fs = std::filesystem;
   using vexo::IFileIO;
 
   /** Data that only the test services know; it carries the name of the service that made it. */
@@ -376,6 +379,32 @@ TEST_F(VexoIOUtilTest, FailuresNameThePathAndTheReason)
     }
   }
   EXPECT_EQ(Entries(), (std::vector<std::string>{"broken.nrrd", "plain.vexoout", "x.unknownext"}));
+}
+
+TEST_F(VexoIOUtilTest, UnwritableFolderFailsWithTheReason)
+{
+  TestWriter writer("test writer", {"vexoout"});
+  writer.RegisterService(Context());
+  // Permissions do not stop root; /proc takes no new entries from anyone.
+  std::string folder = "/proc";
+  if (::geteuid() != 0)
+  {
+    folder = PathOf("locked");
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const std::string path = folder + "/x.vexoout";
+  try
+  {
+    vexo::IOUtil::Save(TestData::New(), path);
+    FAIL() << "saved into " << folder;
+  }
+  catch (const vexo::Exception &error)
+  {
+    EXPECT_THAT(error.GetDescription(), HasSubstr("Cannot save \"" + path + "\": cannot create a temporary folder in \"" + folder + "\""));
+  }
+  if (::geteuid() != 0)
+    fs::permissions(folder, fs::perms::owner_all); // so that the fixture can remove it
 }
 
 TEST_F(VexoIOUtilTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFolder)
