@@ -16,7 +16,9 @@ namespace vexo
   /** Base of the file readers: keeps mime type, description and input location, and registers the
    *  reader as an IFileReader service. A reader unregisters itself when it is destroyed, and a
    *  module's registrations go when the module unregisters, so the registry never holds a
-   *  destroyed reader. Copies are not registered. */
+   *  destroyed reader. Copies are not registered. The facade clones a registered reader while it
+   *  loads, so a reader that other threads may be loading with at that moment is unregistered
+   *  before it is destroyed. */
   class VEXOCORE_EXPORT AbstractFileReader : public IFileReader
   {
   public:
