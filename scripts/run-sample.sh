@@ -13,7 +13,9 @@ jobs="${VEXO_JOBS:-$(nproc)}"
 
 cmake --preset release
 program=VexoCLVoxelFeatures
-if ! ninja -C build -t targets all | grep -q "^${program}:"; then
+# Read the whole target list first: grep -q stopping early would fail the pipe under pipefail.
+targets=$(ninja -C build -t targets all)
+if ! grep -q "^${program}:" <<<"$targets"; then
   cmake --build --preset release --parallel "$jobs"
   echo "${program} is not part of the suite yet. Programs built in build/bin:"
   find build/bin -maxdepth 1 -type f -executable -printf '  %f\n' 2>/dev/null | sort
