@@ -199,7 +199,7 @@ namespace
       }
     }
     std::vector<std::string> problems = CheckFeatureOptionValues(texts);
-    if (writesOutput && problems.empty())
+    if (writesOutput)
     {
       const fs::path folder = fs::path(prefix).has_parent_path() ? fs::path(prefix).parent_path() : fs::path(".");
       if (!fs::is_directory(folder))
