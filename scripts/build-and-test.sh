@@ -17,6 +17,7 @@ ctest --preset release --output-on-failure -j8
 echo "== Sanitizer build (build-asan/)"
 # The build preset and the test preset both carry the sanitizer options (halt on error, stack
 # traces, leak suppressions for Debian's libraries), because test discovery runs the programs.
+# Only the platform and bridge tests are built here: they are the ones run under the sanitizers.
 cmake --preset asan
 cmake --build --preset asan --parallel "$jobs"
 ctest --preset asan --output-on-failure -j8
