@@ -230,7 +230,7 @@ namespace
     SetVoxelCount<TImage>(state);
   }
 
-  // --- The local filters alone, on 1 and on 8 threads ---
+  // --- The local filters alone, on 1 and on 8 threads, into fresh outputs ---
 
   template <class TImage>
   void Filter_LocalStatistic(benchmark::State& state)
@@ -242,6 +242,10 @@ namespace
       filter->SetSize(5);
       filter->SetNumberOfWorkUnits(static_cast<unsigned int>(state.range(0)));
       filter->Update();
+      // Releasing the outputs is not the filter's work.
+      state.PauseTiming();
+      filter = nullptr;
+      state.ResumeTiming();
     }
     SetVoxelCount<TImage>(state);
   }
@@ -255,6 +259,9 @@ namespace
       filter->SetInput(Volume<TImage>());
       filter->SetNumberOfWorkUnits(static_cast<unsigned int>(state.range(0)));
       filter->Update();
+      state.PauseTiming();
+      filter = nullptr;
+      state.ResumeTiming();
     }
     SetVoxelCount<TImage>(state);
   }
