@@ -192,21 +192,20 @@ namespace itk
         }
         // Repeated edge values cannot change a strict minimum, so a clamped window reduces to its
         // in-image span; among equal values the first one seen is kept, as in a full scan.
-        double* mins = &rowMinimum[(j - rowBegin) * columns] - x0;
-        double* maxs = &rowMaximum[(j - rowBegin) * columns] - x0;
-        for (Int x = x0; x <= x1; ++x)
-        {
-          mins[x] = largest;
-          maxs[x] = -largest;
-        }
+        // Indexed by the output column relative to x0.
+        double* mins = &rowMinimum[(j - rowBegin) * columns];
+        double* maxs = &rowMaximum[(j - rowBegin) * columns];
+        std::fill(mins, mins + columns, largest);
+        std::fill(maxs, maxs + columns, -largest);
         for (Int dx = -radius; dx <= radius; ++dx)
         {
-          const double* shifted = values.data() + dx;
           for (Int x = innerBegin; x <= innerEnd; ++x)
           {
-            const double v = shifted[x];
-            mins[x] = v < mins[x] ? v : mins[x];
-            maxs[x] = v > maxs[x] ? v : maxs[x];
+            const double v = values[x + dx];
+            double& mn = mins[x - x0];
+            double& mx = maxs[x - x0];
+            mn = v < mn ? v : mn;
+            mx = v > mx ? v : mx;
           }
         }
         for (Int x = x0; x <= x1; ++x)
@@ -216,11 +215,13 @@ namespace itk
             continue;
           }
           const Int lo = std::max<Int>(0, x - radius), hi = std::min<Int>(width - 1, x + radius);
+          double& mn = mins[x - x0];
+          double& mx = maxs[x - x0];
           for (Int i = lo; i <= hi; ++i)
           {
             const double v = values[i];
-            mins[x] = v < mins[x] ? v : mins[x];
-            maxs[x] = v > maxs[x] ? v : maxs[x];
+            mn = v < mn ? v : mn;
+            mx = v > mx ? v : mx;
           }
         }
       }

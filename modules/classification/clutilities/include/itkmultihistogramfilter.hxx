@@ -239,7 +239,7 @@ namespace itk
         for (Int j = ya; j <= yb; ++j)
         {
           const InputPixelType* source = slice + j * width;
-          Count* target = plane + (j - ya) * inWidth - xa;
+          Count* target = plane + (j - ya) * inWidth;
           for (Int i = xa; i <= xb; ++i)
           {
             // Truncation toward zero, limited to the bins; NaN and everything below 1 is bin 0.
@@ -247,7 +247,7 @@ namespace itk
             q = q >= 1.0 ? q : 0.0;
             q = q < lastBin ? q : lastBin;
             const int local = static_cast<int>(q) - groupBegin;
-            target[i] = static_cast<unsigned>(local) < static_cast<unsigned>(inGroup) ? local : group;
+            target[i - xa] = static_cast<unsigned>(local) < static_cast<unsigned>(inGroup) ? local : group;
           }
         }
       };
@@ -260,19 +260,20 @@ namespace itk
           const Window w(x0, radius, width);
           for (int p = 0; p < planeCount; ++p)
           {
-            const Count* row = planes[p].data() + j * inWidth - xa;
+            // Indexed by the input column relative to xa.
+            const Count* row = planes[p].data() + j * inWidth;
             const Count weight = planeWeights[p];
             if (w.left > 0)
             {
-              histogram[row[0]] += weight * static_cast<Count>(w.left);
+              histogram[row[0 - xa]] += weight * static_cast<Count>(w.left);
             }
             if (w.right > 0)
             {
-              histogram[row[width - 1]] += weight * static_cast<Count>(w.right);
+              histogram[row[width - 1 - xa]] += weight * static_cast<Count>(w.right);
             }
             for (Int i = w.first; i <= w.last; ++i)
             {
-              histogram[row[i]] += weight;
+              histogram[row[i - xa]] += weight;
             }
           }
           Count* target = rowCounts.data() + j * line;
@@ -285,9 +286,9 @@ namespace itk
               const Int leaving = std::max<Int>(0, x - radius);
               for (int p = 0; p < planeCount; ++p)
               {
-                const Count* row = planes[p].data() + j * inWidth - xa;
-                histogram[row[entering]] += planeWeights[p];
-                histogram[row[leaving]] -= planeWeights[p];
+                const Count* row = planes[p].data() + j * inWidth;
+                histogram[row[entering - xa]] += planeWeights[p];
+                histogram[row[leaving - xa]] -= planeWeights[p];
               }
             }
           }
