@@ -218,6 +218,45 @@ TEST(FirstOrderStatisticsComputation, IntImageRangeWiderThanInt)
   EXPECT_EQ(values.at("Covered Image Intensity Range"), 1.0);
 }
 
+template <typename T>
+class FirstOrderStatisticsPerPixelType : public ::testing::Test
+{
+};
+using FirstOrderPixelTypes = ::testing::Types<char, unsigned char, short, unsigned short, int, unsigned int, float, double>;
+TYPED_TEST_SUITE(FirstOrderStatisticsPerPixelType, FirstOrderPixelTypes);
+
+TYPED_TEST(FirstOrderStatisticsPerPixelType, EveryInstanceGivesTheSameStatistics)
+{
+  // Values 1 2 3 under label 1 and 10 outside, in 2-D (2x2) and 3-D (2x2x1); bins [0,4) and [4,8].
+  // Mean 2, N 3, range 2 over the image range 9; bins: centre 2 holds all three, so the mode is 2.
+  const std::vector<TypeParam> values = {1, 2, 3, 10};
+  const std::vector<unsigned char> labels = {1, 1, 1, 0};
+  vexo::FeatureValueList features2D, features3D;
+  vexo::CalculateFirstOrderStatistics<TypeParam, 2>(MakeImage<TypeParam, 2>({2, 2}, values, {1.0, 1.0}),
+                                                    MakeMask<unsigned char, 2>({2, 2}, labels, {1.0, 1.0}),
+                                                    features2D,
+                                                    {0.0, 8.0, 2, ""});
+  vexo::CalculateFirstOrderStatistics<TypeParam, 3>(MakeImage<TypeParam, 3>({2, 2, 1}, values, {1.0, 1.0, 1.0}),
+                                                    MakeMask<unsigned char, 3>({2, 2, 1}, labels, {1.0, 1.0, 1.0}),
+                                                    features3D,
+                                                    {0.0, 8.0, 2, ""});
+  for (const auto *features : {&features2D, &features3D})
+  {
+    const auto byName = ByName(*features);
+    EXPECT_EQ(byName.at("Mean"), 2);
+    EXPECT_EQ(byName.at("Unbiased Variance"), 1);                // (1 + 0 + 1) / 2
+    EXPECT_EQ(byName.at("Number Of Voxels"), 3);
+    EXPECT_EQ(byName.at("Minimum"), 1);
+    EXPECT_EQ(byName.at("Maximum"), 3);
+    EXPECT_EQ(byName.at("Sum"), 6);
+    EXPECT_EQ(byName.at("Mode"), 2);                             // centre of [0,4)
+    EXPECT_EQ(byName.at("Mode Probability"), 3);
+    EXPECT_DOUBLE_EQ(byName.at("Covered Image Intensity Range"), 2.0 / 9); // (3 - 1) / (10 - 1)
+  }
+  EXPECT_EQ(ByName(features2D).at("Image Dimension"), 2);
+  EXPECT_EQ(ByName(features3D).at("Image Dimension"), 3);
+}
+
 TEST(FirstOrderStatisticsComputation, RejectsUnusableMasksAndBinCounts)
 {
   const std::array<unsigned int, 3> flat = {4, 4, 1};
