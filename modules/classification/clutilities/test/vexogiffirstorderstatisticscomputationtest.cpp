@@ -60,10 +60,26 @@ namespace
   // of 0. Slice 1: 50..120 under label 2, then -20 0 0 300 and 0 0 0 0 outside the mask.
   const std::array<unsigned int, 3> Size3D = {4, 4, 2};
   const std::array<double, 3> Spacing3D = {0.5, 2.0, 1.5};
-  const std::vector<int> IntValues = {1,  3,  3,   3,   4,   4, 5, 6, 6, 8, 9, 26,  0, 0, 0, 0,
-                                      50, 60, 70,  80,  90,  100, 110, 120, -20, 0, 0, 300, 0, 0, 0, 0};
-  const std::vector<unsigned char> IntMask = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0,
-                                              2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+  // clang-format off
+  const std::vector<int> IntValues = {
+     1,  3,  3,   3,
+     4,  4,  5,   6,
+     6,  8,  9,  26,
+     0,  0,  0,   0,
+    50, 60, 70,  80,
+    90,100,110, 120,
+   -20,  0,  0, 300,
+     0,  0,  0,   0};
+  const std::vector<unsigned char> IntMask = {
+    1, 1, 1, 1,
+    1, 1, 1, 1,
+    1, 1, 1, 1,
+    0, 0, 0, 0,
+    2, 2, 2, 2,
+    2, 2, 2, 2,
+    0, 0, 0, 0,
+    0, 0, 0, 0};
+  // clang-format on
 
   // Label 1: v = 1 3 3 3 4 4 5 6 6 8 9 26, N = 12, sum 78, mean 6.5. Bins of width 1 from 0, so a
   // voxel v sits in the bin of centre v + 0.5 and d = centre - mean = v - 6:
