@@ -6,6 +6,7 @@
 
 #include "VexoCoreExport.h"
 #include "vexogeometry.h"
+#include "vexopropertylist.h"
 
 namespace vexo
 {
@@ -17,6 +18,7 @@ namespace vexo
     using Superclass = itk::ProcessObject;
     using Pointer = itk::SmartPointer<Self>;
     itkTypeMacro(BaseDataSource, itk::ProcessObject);
+    static const char *GetStaticNameOfClass() { return "BaseDataSource"; }
 
     bool Updating() const { return m_Updating; }
     void UpdateOutputData(itk::DataObject *output) override;
@@ -38,6 +40,7 @@ namespace vexo
     using Pointer = itk::SmartPointer<Self>;
     using ConstPointer = itk::SmartPointer<const Self>;
     itkTypeMacro(BaseData, itk::DataObject);
+    static const char *GetStaticNameOfClass() { return "BaseData"; }
 
     BaseGeometry *GetGeometry(std::uint64_t timeStep = 0) const;
     /** Replaces the geometry of every time step by a copy of `geometry`. */
@@ -48,6 +51,8 @@ namespace vexo
     std::uint64_t GetTimeSteps() const { return m_TimeGeometry ? m_TimeGeometry->CountTimeSteps() : 0; }
 
     virtual bool IsInitialized() const { return m_TimeGeometry.IsNotNull(); }
+    /** The object's own properties; a copied object gets copies of them. */
+    PropertyList::Pointer GetPropertyList() const { return m_PropertyList; }
     /** The toolkit source that produced this object, or null. */
     BaseDataSource *GetSource() const;
 
@@ -59,6 +64,7 @@ namespace vexo
 
   private:
     TimeGeometry::Pointer m_TimeGeometry;
+    PropertyList::Pointer m_PropertyList = PropertyList::New();
   };
 
   /** Data made of slices, with a sliced geometry per time step. */

@@ -29,6 +29,7 @@ namespace vexo
   {
     if (other.m_TimeGeometry)
       m_TimeGeometry = other.m_TimeGeometry->CloneTimeGeometry();
+    m_PropertyList = other.m_PropertyList->CloneList();
   }
 
   BaseGeometry *BaseData::GetGeometry(std::uint64_t timeStep) const
