@@ -1,7 +1,13 @@
 # Intensity quantifier, configuration holder, classifier base and ITK memory adoption.
 list(APPEND VEXOCLCORE_SOURCES
   src/vexointensityquantifier.cpp
+  src/vexoconfigurationholder.cpp
+  src/vexoabstractclassifier.cpp
 )
 list(APPEND VEXOCLCORE_TEST_SOURCES
   test/vexointensityquantifiertest.cpp
+  test/vexoconfigurationholdertest.cpp
+  test/vexoabstractclassifiertest.cpp
+  test/vexoclasshierarchytest.cpp
+  test/vexoadoptitkimagememorytest.cpp
 )
