@@ -1,0 +1,335 @@
+#include "vexoabstractglobalimagefeature.h"
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+#include "usany.h"
+#include "vexoexception.h"
+
+namespace vexo
+{
+  namespace
+  {
+    // Labels and help texts of the quantifier options; the last two options share theirs.
+    constexpr const char *IgnoreGlobalHistogramLabel = "Ignore the global histogram Parameters";
+    constexpr const char *IgnoreGlobalHistogramHelp = "Ignores the global histogram parameters";
+
+    enum class QuantifierRule
+    {
+      MinMaxBinsize = 1,
+      MinBinsBinsize,
+      MinMaxBins,
+      ImageBinsizeMin,
+      ImageBinsizeMax,
+      ImageBinsize,
+      RegionBinsizeMin,
+      RegionBinsizeMax,
+      RegionBinsize,
+      ImageBinsMin,
+      ImageBinsMax,
+      ImageBins,
+      RegionBinsMin,
+      RegionBinsMax,
+      RegionBins,
+      IgnoreMaskOnly,
+      Default
+    };
+
+    QuantifierRule SelectRule(bool useMin, bool useMax, bool useBins, bool useBinsize, bool ignoreMask)
+    {
+      if (useMin && useMax && useBinsize)
+        return QuantifierRule::MinMaxBinsize;
+      if (useMin && useBins && useBinsize)
+        return QuantifierRule::MinBinsBinsize;
+      if (useMin && useMax && useBins)
+        return QuantifierRule::MinMaxBins;
+      if (useBinsize)
+      {
+        if (ignoreMask)
+          return useMin ? QuantifierRule::ImageBinsizeMin
+                        : (useMax ? QuantifierRule::ImageBinsizeMax : QuantifierRule::ImageBinsize);
+        return useMin ? QuantifierRule::RegionBinsizeMin
+                      : (useMax ? QuantifierRule::RegionBinsizeMax : QuantifierRule::RegionBinsize);
+      }
+      if (useBins)
+      {
+        if (ignoreMask)
+          return useMin ? QuantifierRule::ImageBinsMin : (useMax ? QuantifierRule::ImageBinsMax : QuantifierRule::ImageBins);
+        return useMin ? QuantifierRule::RegionBinsMin : (useMax ? QuantifierRule::RegionBinsMax : QuantifierRule::RegionBins);
+      }
+      if (ignoreMask)
+        return QuantifierRule::IgnoreMaskOnly;
+      return QuantifierRule::Default;
+    }
+
+    // The parser delivers floating-point options in single precision; they are stored widened.
+    double FloatOption(const ParameterMap &parameter, const std::string &key)
+    {
+      return static_cast<double>(us::any_cast<float>(parameter.at(key)));
+    }
+  } // namespace
+
+  void AbstractGlobalImageFeature::AddQuantifierArguments(vexoCommandLineParser &parser)
+  {
+    const std::string p = this->GetOptionPrefix();
+    parser.addArgument(p + "::minimum", p + "::min", vexoCommandLineParser::Float,
+                       "Minium Intensity for Quantification", "Defines the minimum Intensity used for Quantification",
+                       us::Any(), true, false, false);
+    parser.addArgument(p + "::maximum", p + "::max", vexoCommandLineParser::Float,
+                       "Maximum Intensity for Quantification", "Defines the maximum Intensity used for Quantification",
+                       us::Any(), true, false, false);
+    parser.addArgument(p + "::bins", p + "::bins", vexoCommandLineParser::Int, "Number of Bins",
+                       "Define the number of bins that is used ", us::Any(), true, false, false);
+    parser.addArgument(p + "::binsize", p + "::binsize", vexoCommandLineParser::Float, "Binsize",
+                       "Define the size of the used bins", us::Any(), true, false, false);
+    parser.addArgument(p + "::ignore-global-histogram", p + "::ignore-global-histogram", vexoCommandLineParser::Bool,
+                       IgnoreGlobalHistogramLabel, IgnoreGlobalHistogramHelp, us::Any(), true, false, false);
+    parser.addArgument(p + "::ignore-mask-for-histogram", p + "::ignore-mask", vexoCommandLineParser::Bool,
+                       IgnoreGlobalHistogramLabel, IgnoreGlobalHistogramHelp, us::Any(), true, false, false);
+  }
+
+  void AbstractGlobalImageFeature::InitializeQuantifierFromParameters(const Image::Pointer &feature,
+                                                                      const Image::Pointer &mask,
+                                                                      unsigned int defaultBins)
+  {
+    const ParameterMap parameter = this->GetParameter();
+    const std::string p = this->GetOptionPrefix();
+
+    // Option that last set the minimum or maximum, so that a range error can name it.
+    std::string minimumOption = "minimum intensity";
+    std::string maximumOption = "maximum intensity";
+
+    auto readIgnoreMask = [&](const std::string &key) {
+      if (parameter.count(key))
+        this->SetIgnoreMask(us::any_cast<bool>(parameter.at(key)));
+    };
+    auto readMinimum = [&](const std::string &key) {
+      if (!parameter.count(key))
+        return;
+      const double value = FloatOption(parameter, key);
+      if (!std::isfinite(value))
+        vexoThrow() << "Option \"" << key << "\": the minimum intensity must be a finite number, got " << value;
+      this->SetMinimumIntensity(value);
+      this->SetUseMinimumIntensity(true);
+      minimumOption = key;
+    };
+    auto readMaximum = [&](const std::string &key) {
+      if (!parameter.count(key))
+        return;
+      const double value = FloatOption(parameter, key);
+      if (!std::isfinite(value))
+        vexoThrow() << "Option \"" << key << "\": the maximum intensity must be a finite number, got " << value;
+      this->SetMaximumIntensity(value);
+      this->SetUseMaximumIntensity(true);
+      maximumOption = key;
+    };
+    auto readBins = [&](const std::string &key) {
+      if (!parameter.count(key))
+        return;
+      const int value = us::any_cast<int>(parameter.at(key));
+      if (value < 1)
+        vexoThrow() << "Option \"" << key << "\": the number of bins must be at least 1, got " << value;
+      this->SetBins(value);
+      this->SetUseBins(true);
+    };
+    auto readBinsize = [&](const std::string &key) {
+      if (!parameter.count(key))
+        return;
+      const double value = FloatOption(parameter, key);
+      if (!(value > 0.0) || !std::isfinite(value))
+        vexoThrow() << "Option \"" << key << "\": the bin size must be a finite number above 0, got " << value;
+      this->SetBinsize(value);
+      this->SetUseBinsize(true);
+    };
+
+    if (parameter.count(p + "::ignore-global-histogram"))
+    {
+      this->SetUseMinimumIntensity(false);
+      this->SetUseMaximumIntensity(false);
+      this->SetUseBinsize(false);
+      this->SetUseBins(false);
+    }
+    else
+    {
+      readIgnoreMask(GlobalIgnoreMaskKey);
+      readMinimum(GlobalMinimumIntensityKey);
+      readMaximum(GlobalMaximumIntensityKey);
+      readBins(GlobalBinsKey);
+      readBinsize(GlobalBinsizeKey);
+    }
+    readIgnoreMask(p + "::ignore-mask-for-histogram");
+    readMinimum(p + "::minimum");
+    readMaximum(p + "::maximum");
+    readBins(p + "::bins");
+    readBinsize(p + "::binsize");
+
+    const bool useMin = this->GetUseMinimumIntensity();
+    const bool useMax = this->GetUseMaximumIntensity();
+    const double minimum = this->GetMinimumIntensity();
+    const double maximum = this->GetMaximumIntensity();
+    const QuantifierRule rule =
+      SelectRule(useMin, useMax, this->GetUseBins(), this->GetUseBinsize(), this->GetIgnoreMask());
+    const bool rangeGiven = rule == QuantifierRule::MinMaxBinsize || rule == QuantifierRule::MinMaxBins;
+    if (rangeGiven && minimum > maximum)
+      vexoThrow() << "Option \"" << minimumOption << "\": the minimum intensity " << minimum
+                  << " lies above the maximum intensity " << maximum << " (\"" << maximumOption << "\")";
+
+    // Under the bin-size rules one end comes from the voxels; a given end on the wrong side of the
+    // other would need a negative number of bins.
+    const bool sizeRuleWithMinimum = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::RegionBinsizeMin;
+    const bool sizeRuleWithMaximum = rule == QuantifierRule::ImageBinsizeMax || rule == QuantifierRule::RegionBinsizeMax;
+    if (sizeRuleWithMinimum || sizeRuleWithMaximum)
+    {
+      const bool wholeImage = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax;
+      auto range = IntensityQuantifier::New();
+      if (wholeImage)
+        range->InitializeByImage(feature, 1);
+      else
+        range->InitializeByImageRegion(feature, mask, 1);
+      const char *where = wholeImage ? "image" : "masked";
+      if (sizeRuleWithMinimum && minimum > range->GetMaximum())
+        vexoThrow() << "Option \"" << minimumOption << "\": the minimum intensity " << minimum << " lies above the "
+                    << where << " maximum " << range->GetMaximum();
+      if (sizeRuleWithMaximum && maximum < range->GetMinimum())
+        vexoThrow() << "Option \"" << maximumOption << "\": the maximum intensity " << maximum << " lies below the "
+                    << where << " minimum " << range->GetMinimum();
+    }
+
+    this->InitializeQuantifier(feature, mask, defaultBins);
+  }
+
+  void AbstractGlobalImageFeature::InitializeQuantifier(const Image::Pointer &feature,
+                                                        const Image::Pointer &mask,
+                                                        unsigned int defaultBins)
+  {
+    m_Quantifier = IntensityQuantifier::New();
+    IntensityQuantifier *q = m_Quantifier;
+
+    const double min = this->GetMinimumIntensity();
+    const double max = this->GetMaximumIntensity();
+    const unsigned int bins = static_cast<unsigned int>(this->GetBins());
+    const double binsize = this->GetBinsize();
+    switch (SelectRule(this->GetUseMinimumIntensity(), this->GetUseMaximumIntensity(), this->GetUseBins(),
+                       this->GetUseBinsize(), this->GetIgnoreMask()))
+    {
+      case QuantifierRule::MinMaxBinsize:
+        q->InitializeByBinsizeAndMaximum(min, max, binsize);
+        break;
+      case QuantifierRule::MinBinsBinsize:
+        q->InitializeByBinsizeAndBins(min, bins, binsize);
+        break;
+      case QuantifierRule::MinMaxBins:
+        q->InitializeByMinimumMaximum(min, max, bins);
+        break;
+      case QuantifierRule::ImageBinsizeMin:
+        q->InitializeByImageAndBinsizeAndMinimum(feature, min, binsize);
+        break;
+      case QuantifierRule::ImageBinsizeMax:
+        q->InitializeByImageAndBinsizeAndMaximum(feature, max, binsize);
+        break;
+      case QuantifierRule::ImageBinsize:
+        q->InitializeByImageAndBinsize(feature, binsize);
+        break;
+      case QuantifierRule::RegionBinsizeMin:
+        q->InitializeByImageRegionAndBinsizeAndMinimum(feature, mask, min, binsize);
+        break;
+      case QuantifierRule::RegionBinsizeMax:
+        q->InitializeByImageRegionAndBinsizeAndMaximum(feature, mask, max, binsize);
+        break;
+      case QuantifierRule::RegionBinsize:
+        q->InitializeByImageRegionAndBinsize(feature, mask, binsize);
+        break;
+      case QuantifierRule::ImageBinsMin:
+        q->InitializeByImageAndMinimum(feature, min, bins);
+        break;
+      case QuantifierRule::ImageBinsMax:
+        q->InitializeByImageAndMaximum(feature, max, bins);
+        break;
+      case QuantifierRule::ImageBins:
+      case QuantifierRule::IgnoreMaskOnly:
+        q->InitializeByImage(feature, bins);
+        break;
+      case QuantifierRule::RegionBinsMin:
+        q->InitializeByImageRegionAndMinimum(feature, mask, min, bins);
+        break;
+      case QuantifierRule::RegionBinsMax:
+        q->InitializeByImageRegionAndMaximum(feature, mask, max, bins);
+        break;
+      case QuantifierRule::RegionBins:
+        q->InitializeByImageRegion(feature, mask, bins);
+        break;
+      case QuantifierRule::Default:
+        q->InitializeByImageRegion(feature, mask, defaultBins);
+        break;
+    }
+  }
+
+  std::string AbstractGlobalImageFeature::QuantifierParameterString()
+  {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    const double min = this->GetMinimumIntensity();
+    const double max = this->GetMaximumIntensity();
+    const int bins = this->GetBins();
+    const double binsize = this->GetBinsize();
+    switch (SelectRule(this->GetUseMinimumIntensity(), this->GetUseMaximumIntensity(), this->GetUseBins(),
+                       this->GetUseBinsize(), this->GetIgnoreMask()))
+    {
+      case QuantifierRule::MinMaxBinsize:
+        text << "Min-" << min << "_Max-" << max << "_BS-" << binsize;
+        break;
+      case QuantifierRule::MinBinsBinsize:
+        text << "Min-" << min << "_Bins-" << bins << "_BS-" << binsize;
+        break;
+      case QuantifierRule::MinMaxBins:
+        text << "Min-" << min << "_Max-" << max << "_Bins-" << bins;
+        break;
+      case QuantifierRule::ImageBinsizeMin:
+        text << "Min-" << min << "_BS-" << binsize << "_FullImage";
+        break;
+      case QuantifierRule::ImageBinsizeMax:
+        text << "Max-" << max << "_BS-" << binsize << "_FullImage";
+        break;
+      case QuantifierRule::ImageBinsize:
+        text << "BS-" << binsize << "_FullImage";
+        break;
+      case QuantifierRule::RegionBinsizeMin:
+        text << "Min-" << min << "_BS-" << binsize;
+        break;
+      case QuantifierRule::RegionBinsizeMax:
+        text << "Max-" << max << "_BS-" << binsize;
+        break;
+      case QuantifierRule::RegionBinsize:
+        text << "BS-" << binsize;
+        break;
+      case QuantifierRule::ImageBinsMin:
+        text << "Min-" << min << "_Bins-" << bins << "_FullImage";
+        break;
+      case QuantifierRule::ImageBinsMax:
+        text << "Max-" << max << "_Bins-" << bins << "_FullImage";
+        break;
+      case QuantifierRule::ImageBins:
+      case QuantifierRule::IgnoreMaskOnly:
+        text << "Bins-" << bins << "_FullImage";
+        break;
+      case QuantifierRule::RegionBinsMin:
+        text << "Min-" << min << "_Bins-" << bins;
+        break;
+      case QuantifierRule::RegionBinsMax:
+        text << "Max-" << max << "_Bins-" << bins;
+        break;
+      case QuantifierRule::RegionBins:
+        text << "Bins-" << bins;
+        break;
+      case QuantifierRule::Default:
+        // The bin count in use here is the caller's default, which only the built quantifier knows.
+        if (m_Quantifier.IsNotNull() && m_Quantifier->GetInitialized())
+          text << "Bins-" << m_Quantifier->GetBins();
+        else
+          text << "Bins-" << bins;
+        break;
+    }
+    return text.str();
+  }
+} // namespace vexo
