@@ -93,7 +93,9 @@ namespace vexo
     if (!(count <= static_cast<double>(std::numeric_limits<std::uint32_t>::max())))
       vexoThrow() << QuantifierTooManyBinsMessage << "(" << upperEnd << " - " << minimum << ") / " << binsize;
     m_Minimum = minimum;
-    m_Bins = static_cast<unsigned int>(count);
+    // A constant range still gets one bin: callers size their histograms by the bin count and
+    // IntensityToIndex always answers a bin below it.
+    m_Bins = count < 1.0 ? 1u : static_cast<unsigned int>(count);
     m_Binsize = binsize;
     m_Maximum = minimum + static_cast<double>(m_Bins) * binsize;
     m_Initialized = true;

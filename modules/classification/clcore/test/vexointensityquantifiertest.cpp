@@ -135,9 +135,11 @@ namespace
     EXPECT_EQ(quantifier->IntensityToIndex(7), 0u);
     EXPECT_EQ(quantifier->IntensityToIndex(8), 15u);
     EXPECT_EQ(quantifier->IntensityToIndex(6), 0u);
+    // the size rule keeps one bin over a constant range: 7 .. 7 + 2
     quantifier->InitializeByImageRegionAndBinsize(image, mask, 2);
-    EXPECT_EQ(quantifier->GetBins(), 0u);
-    EXPECT_EQ(quantifier->GetMaximum(), 7.0);
+    EXPECT_EQ(quantifier->GetBins(), 1u);
+    EXPECT_EQ(quantifier->GetMaximum(), 9.0);
+    EXPECT_EQ(quantifier->IntensityToIndex(7), 0u);
   }
 
   template <class T>
