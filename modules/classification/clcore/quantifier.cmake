@@ -11,3 +11,6 @@ list(APPEND VEXOCLCORE_TEST_SOURCES
   test/vexoclasshierarchytest.cpp
   test/vexoadoptitkimagememorytest.cpp
 )
+list(APPEND VEXOCLCORE_TEST_SOURCES
+  test/vexoquantifierrulestest.cpp
+)
