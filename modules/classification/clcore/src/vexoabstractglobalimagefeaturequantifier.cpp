@@ -175,23 +175,26 @@ namespace vexo
       vexoThrow() << "Option \"" << minimumOption << "\": the minimum intensity " << minimum
                   << " lies above the maximum intensity " << maximum << " (\"" << maximumOption << "\")";
 
-    // Under the bin-size rules one end comes from the voxels; a given end on the wrong side of the
-    // other would need a negative number of bins.
-    const bool sizeRuleWithMinimum = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::RegionBinsizeMin;
-    const bool sizeRuleWithMaximum = rule == QuantifierRule::ImageBinsizeMax || rule == QuantifierRule::RegionBinsizeMax;
-    if (sizeRuleWithMinimum || sizeRuleWithMaximum)
+    // Where one end of the range comes from the voxels, a given end on the wrong side of it would
+    // need a negative number of bins or a negative bin size.
+    const bool givenMinimumOnly = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::RegionBinsizeMin ||
+                                  rule == QuantifierRule::ImageBinsMin || rule == QuantifierRule::RegionBinsMin;
+    const bool givenMaximumOnly = rule == QuantifierRule::ImageBinsizeMax || rule == QuantifierRule::RegionBinsizeMax ||
+                                  rule == QuantifierRule::ImageBinsMax || rule == QuantifierRule::RegionBinsMax;
+    if (givenMinimumOnly || givenMaximumOnly)
     {
-      const bool wholeImage = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax;
+      const bool wholeImage = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax ||
+                              rule == QuantifierRule::ImageBinsMin || rule == QuantifierRule::ImageBinsMax;
       auto range = IntensityQuantifier::New();
       if (wholeImage)
         range->InitializeByImage(feature, 1);
       else
         range->InitializeByImageRegion(feature, mask, 1);
       const char *where = wholeImage ? "image" : "masked";
-      if (sizeRuleWithMinimum && minimum > range->GetMaximum())
+      if (givenMinimumOnly && minimum > range->GetMaximum())
         vexoThrow() << "Option \"" << minimumOption << "\": the minimum intensity " << minimum << " lies above the "
                     << where << " maximum " << range->GetMaximum();
-      if (sizeRuleWithMaximum && maximum < range->GetMinimum())
+      if (givenMaximumOnly && maximum < range->GetMinimum())
         vexoThrow() << "Option \"" << maximumOption << "\": the maximum intensity " << maximum << " lies below the "
                     << where << " minimum " << range->GetMinimum();
     }

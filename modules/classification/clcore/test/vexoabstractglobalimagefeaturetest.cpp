@@ -310,6 +310,10 @@ namespace
        "Option \"tf::minimum\": the minimum intensity 8 lies above the image maximum 7"},
       {{{"tf::ignore-global-histogram", us::Any(true)}, {"tf::maximum", us::Any(-1.0f)}, {"tf::binsize", us::Any(1.0f)}},
        "Option \"tf::maximum\": the maximum intensity -1 lies below the masked minimum 0"},
+      // The same with a bin count: the bin size would be negative.
+      {{{"tf::minimum", us::Any(8.0f)}}, "Option \"tf::minimum\": the minimum intensity 8 lies above the masked maximum 7"},
+      {{{"maximum-intensity", us::Any(-1.0f)}, {"ignore-mask-for-histogram", us::Any(true)}},
+       "Option \"maximum-intensity\": the maximum intensity -1 lies below the image minimum 0"},
     };
     for (const auto &c : cases)
     {
