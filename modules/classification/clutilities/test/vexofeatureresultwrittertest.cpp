@@ -1,0 +1,197 @@
+#include "vexofeatureresultwritter.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "quolog.h"
+#include "vexoexception.h"
+
+namespace
+{
+  namespace fs = std::filesystem;
+  using vexo::cl::FeatureResultWritter;
+
+  class FeatureResultWritterTest : public ::testing::Test
+  {
+  protected:
+    void SetUp() override
+    {
+      m_Folder = fs::temp_directory_path() /
+                 ("vexofeatureresultwritter-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      fs::remove_all(m_Folder);
+      fs::create_directories(m_Folder);
+      m_File = (m_Folder / "table.csv").string();
+    }
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    /** Runs `fill` on a writer of `mode` that is destroyed before the file is read back. */
+    std::string Write(int mode, const std::function<void(FeatureResultWritter &)> &fill)
+    {
+      {
+        FeatureResultWritter writer(m_File, mode);
+        fill(writer);
+      }
+      return Content();
+    }
+
+    std::string Content() const
+    {
+      std::ifstream in(m_File, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      return text.str();
+    }
+
+    const vexo::FeatureValueList m_Features{{"A", 1.5}, {"B", 2.0}};
+    fs::path m_Folder;
+    std::string m_File;
+  };
+
+  TEST_F(FeatureResultWritterTest, ThreeLayoutsOfOneHeaderAndOneResult)
+  {
+    struct Case
+    {
+      int mode;
+      const char *expected;
+    };
+    const Case cases[] = {
+      // One row per measurement: the header row, then the result row.
+      {0, "Description;SliceNumber;A;B;EndOfMeasurement;\ncase1;3;1.5;2;EndOfMeasurement;\n"},
+      // One column per measurement: empty line 0, and the line of the end cells is not written.
+      {1, "\nDescription;case1;\nSliceNumber;3;\nA;1.5;\nB;2;\n"},
+      // One row per feature, the subject prefix "P1;" in front of each name and an empty end cell.
+      {2, "Description;SliceNumber;A;B;EndOfMeasurement;\ncase1;3;P1;A;1.5;;\ncase1;3;P1;B;2;;\n"},
+    };
+    for (const auto &c : cases)
+    {
+      fs::remove(m_File);
+      const std::string content = Write(c.mode, [&](FeatureResultWritter &writer) {
+        if (c.mode == 2)
+          writer.AddSubjectInformation("P1");
+        writer.AddHeader("ignored", 3, m_Features, true, true);
+        writer.AddResult("case1", 3, m_Features, true, true);
+      });
+      EXPECT_EQ(content, c.expected) << "mode " << c.mode;
+    }
+  }
+
+  TEST_F(FeatureResultWritterTest, WriterWithoutCallsCreatesAnEmptyFileAndTablesAppend)
+  {
+    EXPECT_EQ(Write(0, [](FeatureResultWritter &) {}), "");
+    EXPECT_TRUE(fs::exists(m_File));
+    const auto oneTable = [&](FeatureResultWritter &writer) {
+      writer.AddHeader("", -1, m_Features, true, false);
+      writer.AddResult("", -1, m_Features, false, false);
+    };
+    Write(0, oneTable);
+    EXPECT_EQ(Write(0, oneTable), "A;B;EndOfMeasurement;\n1.5;2;EndOfMeasurement;\n"
+                                  "A;B;EndOfMeasurement;\n1.5;2;EndOfMeasurement;\n");
+  }
+
+  TEST_F(FeatureResultWritterTest, FileThatCannotBeOpenedIsAnError)
+  {
+    const std::string missingFolder = (m_Folder / "missing" / "table.csv").string();
+    try
+    {
+      FeatureResultWritter writer(missingFolder, 0);
+      FAIL() << "no error";
+    }
+    catch (const vexo::Exception &error)
+    {
+      EXPECT_EQ(std::string(error.GetDescription()),
+                "Cannot open the feature table \"" + missingFolder + "\" for appending");
+    }
+    EXPECT_FALSE(fs::exists(missingFolder));
+  }
+
+  TEST_F(FeatureResultWritterTest, FailedWriteAtDestructionIsLoggedAsError)
+  {
+    if (!fs::exists("/dev/full"))
+      GTEST_SKIP() << "no /dev/full";
+    quolog::ScopedCapture capture;
+    {
+      FeatureResultWritter writer("/dev/full", 0);
+      writer.AddResult("", -1, m_Features, false, false);
+    }
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].level, quolog::Error);
+    EXPECT_EQ(capture.Messages()[0].text, "Could not write the feature table \"/dev/full\"");
+  }
+
+  TEST_F(FeatureResultWritterTest, NumbersKeepSixDigitsAndTheChosenDecimalPoint)
+  {
+    const std::string content = Write(0, [](FeatureResultWritter &writer) {
+      writer.AddColumn(0.5);
+      writer.SetDecimalPoint(',');
+      writer.AddColumn(0.5);       // after the call: "0,5"
+      writer.AddColumn(2.0 / 3.0); // six significant digits
+      writer.AddColumn(2.5e6);     // exponent from 10^6 on
+      writer.AddColumn(0.00001);   // exponent below 10^-4
+      writer.AddColumn(1234567.0); // no digit grouping
+      writer.NewRow("end");
+    });
+    EXPECT_EQ(content, "0.5;0,5;0,666667;2,5e+06;1e-05;1,23457e+06;end;\n");
+  }
+
+  TEST_F(FeatureResultWritterTest, HeaderOnlyBeforeTheFirstResultAndSliceCellsForNonNegativeSlices)
+  {
+    const std::string content = Write(0, [&](FeatureResultWritter &writer) {
+      writer.AddHeader("", 0, m_Features, false, true); // no header asked for
+      writer.AddHeader("", 0, m_Features, true, false); // slice 0 still writes "SliceNumber"
+      writer.AddResult("d", 0, m_Features, true, false);
+      writer.AddHeader("", 0, m_Features, true, true);  // after a result: nothing
+      writer.AddResult("d", -1, m_Features, true, true); // negative slice: no slice cell
+      writer.AddResult("d", 1000000, {}, true, false);   // a slice of one million as a number
+    });
+    EXPECT_EQ(content, "SliceNumber;A;B;EndOfMeasurement;\n"
+                       "0;1.5;2;EndOfMeasurement;\n"
+                       "d;1.5;2;EndOfMeasurement;\n"
+                       "1e+06;EndOfMeasurement;\n");
+  }
+
+  TEST_F(FeatureResultWritterTest, CellsAfterTheLastRowEndAreNotWritten)
+  {
+    EXPECT_EQ(Write(0, [&](FeatureResultWritter &writer) {
+                writer.AddSubjectInformation("S1");
+                writer.AddResult("", -1, m_Features, false, false);
+                writer.AddSubjectInformation("S2"); // no result follows
+              }),
+              "S1;1.5;2;EndOfMeasurement;\n");
+    fs::remove(m_File);
+    EXPECT_EQ(Write(2, [&](FeatureResultWritter &writer) {
+                writer.AddResult("", -1, {{"A", 1.0}}, false, false);
+                writer.AddColumn(std::string("loose"));
+              }),
+              "A;1;;\n");
+  }
+
+  TEST_F(FeatureResultWritterTest, SubjectPrefixIsKeptUntilNewInformationFollowsAResult)
+  {
+    const std::string content = Write(2, [&](FeatureResultWritter &writer) {
+      writer.AddSubjectInformation("P1");
+      writer.AddSubjectInformation("x");              // before any result: extends the prefix
+      writer.AddResult("", -1, {{"A", 1.0}}, false, false);
+      writer.AddResult("", -1, {{"B", 2.0}}, false, false); // no new information: same prefix
+      writer.AddResult("", -1, {}, false, false);           // empty: no row, but the next prefix is new
+      writer.AddSubjectInformation("P2");
+      writer.AddResult("", -1, {{"C", 3.0}}, false, false);
+    });
+    EXPECT_EQ(content, "P1;x;A;1;;\nP1;x;B;2;;\nP2;C;3;;\n");
+  }
+
+  TEST_F(FeatureResultWritterTest, ColumnLayoutWithMeasurementsOfDifferentLengths)
+  {
+    const std::string content = Write(1, [&](FeatureResultWritter &writer) {
+      writer.AddResult("", -1, {{"A", 1.0}}, false, false);             // lines 1: 1, 2: End
+      writer.AddResult("", -1, {{"A", 4.0}, {"B", 5.0}}, false, false); // lines 1: 4, 2: 5, 3: End
+    });
+    // Line 3, reached only by the longer measurement, is the last one and is not written.
+    EXPECT_EQ(content, "\n1;4;\nEndOfMeasurement;5;\n");
+  }
+} // namespace
