@@ -295,6 +295,7 @@ namespace
     EXPECT_EQ(hierarchy[0], "RandomImageSampler");
     EXPECT_EQ(hierarchy[1], "ImageToImageFilter");
     EXPECT_EQ(hierarchy[2], "ImageSource");
+    EXPECT_EQ(hierarchy[3], "BaseDataSource");
     EXPECT_EQ(hierarchy[6], typeid(itk::LightObject).name());
     EXPECT_STREQ(sampler->GetNameOfClass(), "RandomImageSampler");
   }
