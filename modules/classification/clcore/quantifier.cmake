@@ -6,11 +6,9 @@ list(APPEND VEXOCLCORE_SOURCES
 )
 list(APPEND VEXOCLCORE_TEST_SOURCES
   test/vexointensityquantifiertest.cpp
+  test/vexoquantifierrulestest.cpp
   test/vexoconfigurationholdertest.cpp
   test/vexoabstractclassifiertest.cpp
   test/vexoclasshierarchytest.cpp
   test/vexoadoptitkimagememorytest.cpp
-)
-list(APPEND VEXOCLCORE_TEST_SOURCES
-  test/vexoquantifierrulestest.cpp
 )
