@@ -1,6 +1,8 @@
 #ifndef VEXOABSTRACTGLOBALIMAGEFEATURE_H
 #define VEXOABSTRACTGLOBALIMAGEFEATURE_H
 
+#include "vexofeaturevaluelist.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +14,6 @@
 
 namespace vexo
 {
-  /** Named feature values; every name starts with FeatureDescriptionPrefix() of its class. */
-  using FeatureValueList = std::vector<std::pair<std::string, double>>;
 
   /** Texts that name the slice-wise summaries of a feature. */
   constexpr const char *SliceWiseMeanPrefix = "SliceWise Mean ";

@@ -1,6 +1,8 @@
 #ifndef VEXOFEATURERESULTWRITTER_H
 #define VEXOFEATURERESULTWRITTER_H
 
+#include "vexofeaturevaluelist.h"
+
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -9,9 +11,6 @@
 
 namespace vexo
 {
-  /** Named feature values, as the feature classes produce them (same type as in the feature base). */
-  using FeatureValueList = std::vector<std::pair<std::string, double>>;
-
   namespace cl
   {
     /** Writes feature results as a table of ";"-terminated cells, appended to a file when the writer

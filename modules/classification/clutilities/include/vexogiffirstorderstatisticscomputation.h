@@ -1,6 +1,8 @@
 #ifndef VEXOGIFFIRSTORDERSTATISTICSCOMPUTATION_H
 #define VEXOGIFFIRSTORDERSTATISTICSCOMPUTATION_H
 
+#include "vexofeaturevaluelist.h"
+
 #include <itkImage.h>
 
 #include <array>
@@ -12,9 +14,6 @@
 
 namespace vexo
 {
-  /** Named values as the feature classes produce them (the same list type as theirs). */
-  using FeatureValueList = std::vector<std::pair<std::string, double>>;
-
   /** What the first-order feature class hands to its computation: the histogram's range and bin
    *  count, taken from the class's intensity quantifier, and the text put before every feature name. */
   struct FirstOrderStatisticsSettings
