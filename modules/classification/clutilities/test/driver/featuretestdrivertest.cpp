@@ -1,0 +1,236 @@
+// Runs the built feature-class test driver on tiny images written into a temporary folder and checks
+// the table it appends, its exit code and its error messages.
+
+#include <itkImage.h>
+#include <itkImageFileWriter.h>
+#include <itkImageRegionIteratorWithIndex.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "featuretestdriver.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+  std::string Quote(const std::string &text)
+  {
+    std::string quoted = "'";
+    for (char c : text)
+      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+  }
+
+  std::string ReadFile(const fs::path &path)
+  {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  struct RunResult
+  {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+  };
+
+  template <class T>
+  void WriteVolume(const fs::path &path, const itk::Size<3> &size, const std::function<T(const itk::Index<3> &)> &value)
+  {
+    using ImageType = itk::Image<T, 3>;
+    auto image = ImageType::New();
+    image->SetRegions(typename ImageType::RegionType(size));
+    image->Allocate();
+    for (itk::ImageRegionIteratorWithIndex<ImageType> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
+      it.Set(value(it.GetIndex()));
+    auto writer = itk::ImageFileWriter<ImageType>::New();
+    writer->SetInput(image);
+    writer->SetFileName(path.string());
+    writer->Update();
+  }
+
+  // Image 2x2x2 with value 1 + x + 2y + 4z (1 to 8). The mask holds (0,0,0), (1,0,0), (0,1,0) of
+  // slice z=0 (values 1, 2, 3) and (1,1,1) of slice z=1 (value 8): 4 voxels, mean 14 / 4 = 3.5.
+  class FeatureTestDriver : public ::testing::Test
+  {
+  protected:
+    void SetUp() override
+    {
+      std::random_device seed;
+      m_Root = fs::temp_directory_path() / ("featuretestdriver-test-" + std::to_string(seed()) + std::to_string(seed()));
+      fs::create_directories(m_Root);
+      const itk::Size<3> size{{2, 2, 2}};
+      WriteVolume<short>(m_Root / "image.nrrd", size,
+                         [](const itk::Index<3> &i) { return static_cast<short>(1 + i[0] + 2 * i[1] + 4 * i[2]); });
+      WriteVolume<unsigned char>(m_Root / "mask.nrrd", size, [](const itk::Index<3> &i) {
+        return static_cast<unsigned char>(i[2] == 0 ? (i[0] + i[1] < 2) : (i[0] == 1 && i[1] == 1));
+      });
+      WriteVolume<unsigned char>(m_Root / "bigmask.nrrd", itk::Size<3>{{2, 2, 3}}, [](const itk::Index<3> &) { return 1; });
+    }
+
+    void TearDown() override { fs::remove_all(m_Root); }
+
+    RunResult Run(const std::string &program, const std::vector<std::string> &arguments) const
+    {
+      std::string command = "cd " + Quote(m_Root.string()) + " && " + Quote(program);
+      for (const auto &argument : arguments)
+        command += " " + Quote(argument);
+      command += " > stdout.txt 2> stderr.txt";
+      const int status = std::system(command.c_str());
+      RunResult result;
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.out = ReadFile(m_Root / "stdout.txt");
+      result.err = ReadFile(m_Root / "stderr.txt");
+      return result;
+    }
+
+    /** The probe driver on image.nrrd and mask.nrrd with the table table.csv and further arguments. */
+    RunResult RunProbe(std::vector<std::string> arguments) const
+    {
+      arguments.insert(arguments.begin(), {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv"});
+      return Run(FEATURE_TEST_DRIVER_WITH_PROBE_PROGRAM, arguments);
+    }
+
+    std::string Table() const { return ReadFile(m_Root / "table.csv"); }
+
+    fs::path m_Root;
+  };
+
+  struct TableCase
+  {
+    const char *name;
+    std::vector<std::string> arguments;
+    const char *table;
+  };
+
+  const TableCase TableCases[] = {
+    // The base's bin count 256 is in use from construction, so the class's default is not reached.
+    // One row: description (the image's file name), the values, the row end.
+    {"values only", {"--probe-feature"}, "image.nrrd;4;3.5;256;EndOfMeasurement;\n"},
+    {"header",
+     {"--probe-feature", "--header"},
+     "Description;Probe::Voxels;Probe::Mean;Probe::Bins;EndOfMeasurement;\n"
+     "image.nrrd;4;3.5;256;EndOfMeasurement;\n"},
+    // No table yet, so the first-line header is written without --header.
+    {"first-line header on a new table",
+     {"--probe-feature", "-fl-head"},
+     "Description;Probe::Voxels;Probe::Mean;Probe::Bins;EndOfMeasurement;\n"
+     "image.nrrd;4;3.5;256;EndOfMeasurement;\n"},
+    {"decimal point", {"--probe-feature", "--decimal-point", ","}, "image.nrrd;4;3,5;256;EndOfMeasurement;\n"},
+    // The global bin count reaches the class through the dictionary; the class's own count wins over it.
+    {"global bins", {"--probe-feature", "--bins", "4"}, "image.nrrd;4;3.5;4;EndOfMeasurement;\n"},
+    {"class bins over global bins",
+     {"--probe-feature", "--bins", "4", "-probe::bins", "5"},
+     "image.nrrd;4;3.5;5;EndOfMeasurement;\n"},
+    // Only a bin count given: the names carry the bins rule's text "Bins-4" between two "::".
+    {"encoded names",
+     {"--probe-feature", "--bins", "4", "--encode-parameter-in-name", "--header"},
+     "Description;Probe::Bins-4::Voxels;Probe::Bins-4::Mean;"
+     "Probe::Bins-4::Bins;EndOfMeasurement;\n"
+     "image.nrrd;4;3.5;4;EndOfMeasurement;\n"},
+    // Along z: slice 0 gives 3 voxels of mean 2, slice 1 one voxel of 8; then the means
+    // (2, 5, 256) and the population variances (1, 9, 0) over the two slices.
+    {"slice-wise",
+     {"--probe-feature", "--slice-wise", "2"},
+     "image.nrrd;3;2;256;1;8;256;2;5;256;1;9;0;EndOfMeasurement;\n"},
+  };
+
+  void PrintTo(const TableCase &c, std::ostream *os) { *os << c.name; }
+
+  class FeatureTestDriverTable : public FeatureTestDriver, public ::testing::WithParamInterface<TableCase>
+  {
+  };
+
+  TEST_P(FeatureTestDriverTable, AppendsTheTable)
+  {
+    const RunResult result = RunProbe(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Table(), GetParam().table);
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, FeatureTestDriverTable, ::testing::ValuesIn(TableCases), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c)))
+        c = '_';
+    return name;
+  });
+
+  TEST_F(FeatureTestDriver, SecondRunAppendsToTheTable)
+  {
+    ASSERT_EQ(RunProbe({"--probe-feature", "-fl-head"}).exitCode, 0);
+    // The table exists now, so the first-line header is not repeated.
+    ASSERT_EQ(RunProbe({"--probe-feature", "-fl-head", "--bins", "4"}).exitCode, 0);
+    EXPECT_EQ(Table(),
+              "Description;Probe::Voxels;Probe::Mean;Probe::Bins;EndOfMeasurement;\n"
+              "image.nrrd;4;3.5;256;EndOfMeasurement;\n"
+              "image.nrrd;4;3.5;4;EndOfMeasurement;\n");
+  }
+
+  struct FailureCase
+  {
+    const char *name;
+    std::vector<std::string> arguments; // after the program name
+    const char *message;               // expected on stderr; empty: any parser message
+  };
+
+  const FailureCase FailureCases[] = {
+    {"missing image", {"-i", "none.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--probe-feature"}, "none.nrrd"},
+    {"mask of another size",
+     {"-i", "image.nrrd", "-m", "bigmask.nrrd", "-o", "table.csv", "--probe-feature"},
+     "bigmask.nrrd has size 2x2x3, the image 2x2x2"},
+    {"no class switched on",
+     {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv"},
+     "No feature class is switched on. Feature classes: --probe-feature"},
+    {"missing output option", {"-i", "image.nrrd", "-m", "mask.nrrd", "--probe-feature"}, ""},
+    {"unknown option", {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--no-such-class"}, ""},
+  };
+
+  void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
+
+  class FeatureTestDriverFailure : public FeatureTestDriver, public ::testing::WithParamInterface<FailureCase>
+  {
+  };
+
+  TEST_P(FeatureTestDriverFailure, ExitsNonZeroWithAMessageAndNoTable)
+  {
+    const RunResult result = Run(FEATURE_TEST_DRIVER_WITH_PROBE_PROGRAM, GetParam().arguments);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err, "");
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(m_Root / "table.csv"));
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, FeatureTestDriverFailure, ::testing::ValuesIn(FailureCases), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c)))
+        c = '_';
+    return name;
+  });
+
+  TEST_F(FeatureTestDriver, LibraryDriverListsItsClassesAndRefusesARunWithoutOne)
+  {
+    const RunResult help = Run(FEATURE_TEST_DRIVER, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("slice-wise"), std::string::npos);
+
+    const RunResult run = Run(FEATURE_TEST_DRIVER, {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find(featuretestdriver::NoFeatureClassMessage), std::string::npos) << run.err;
+  }
+} // namespace

@@ -1,0 +1,67 @@
+#include "probefeature.h"
+
+#include <itkImageRegionConstIterator.h>
+
+#include <type_traits>
+
+#include "usany.h"
+#include "vexoimageaccessbyitk.h"
+#include "vexoimagecast.h"
+
+namespace featuretestdriver
+{
+  ProbeFeature::ProbeFeature()
+  {
+    SetShortName("probe");
+    SetLongName("probe-feature");
+    SetFeatureClassName("Probe");
+  }
+
+  vexo::FeatureValueList ProbeFeature::CalculateFeatures(const vexo::Image::Pointer &image, const vexo::Image::Pointer &mask)
+  {
+    InitializeQuantifier(image, mask, DefaultBins);
+    double sum = 0.0;
+    double count = 0.0;
+    vexo::AccessByItk(image.GetPointer(), [&](auto *typed) {
+      using ImageType = std::remove_pointer_t<decltype(typed)>;
+      using MaskType = itk::Image<unsigned short, ImageType::ImageDimension>;
+      typename MaskType::Pointer itkMask;
+      vexo::CastToItkImage(mask.GetPointer(), itkMask);
+      itk::ImageRegionConstIterator<ImageType> it(typed, typed->GetLargestPossibleRegion());
+      itk::ImageRegionConstIterator<MaskType> mt(itkMask, itkMask->GetLargestPossibleRegion());
+      for (; !it.IsAtEnd(); ++it, ++mt)
+        if (mt.Get() > 0)
+        {
+          sum += it.Get();
+          count += 1.0;
+        }
+    });
+    const std::string prefix = FeatureDescriptionPrefix();
+    return {{prefix + "Voxels", count},
+            {prefix + "Mean", sum / count},
+            {prefix + "Bins", static_cast<double>(GetQuantifier()->GetBins())}};
+  }
+
+  void ProbeFeature::CalculateFeaturesUsingParameters(const vexo::Image::Pointer &image,
+                                                      const vexo::Image::Pointer &mask,
+                                                      const vexo::Image::Pointer &,
+                                                      vexo::FeatureValueList &featureList)
+  {
+    if (GetParameter().count(GetLongName()) == 0)
+      return;
+    InitializeQuantifierFromParameters(image, mask, DefaultBins);
+    const vexo::FeatureValueList features = CalculateFeatures(image, mask);
+    featureList.insert(featureList.end(), features.begin(), features.end());
+  }
+
+  std::vector<std::string> ProbeFeature::GetFeatureNames() { return {"Voxels", "Mean", "Bins"}; }
+
+  std::string ProbeFeature::GetCurrentFeatureEncoding() { return QuantifierParameterString(); }
+
+  void ProbeFeature::AddArguments(vexoCommandLineParser &parser)
+  {
+    parser.addArgument(GetLongName(), GetOptionPrefix(), vexoCommandLineParser::Bool, "Use Probe Features",
+                       "calculates the probe features", us::Any(), true, false, false);
+    AddQuantifierArguments(parser);
+  }
+} // namespace featuretestdriver

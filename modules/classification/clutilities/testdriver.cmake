@@ -1,0 +1,28 @@
+# The feature-class test driver (tests only, never installed). It needs the result writer.
+if("src/vexofeatureresultwritter.cpp" IN_LIST VEXOCLUTILITIES_SOURCES)
+  set(_driver_dir ${CMAKE_CURRENT_SOURCE_DIR}/test/driver)
+  add_library(VexoCLFeatureTestDriverRun STATIC ${_driver_dir}/featuretestdriver.cpp)
+  target_include_directories(VexoCLFeatureTestDriverRun PUBLIC ${_driver_dir})
+  target_link_libraries(VexoCLFeatureTestDriverRun PUBLIC VexoCLUtilities)
+
+  add_executable(VexoCLFeatureTestDriver ${_driver_dir}/featuretestdrivermain.cpp ${_driver_dir}/featureclasses.cpp)
+  target_link_libraries(VexoCLFeatureTestDriver PRIVATE VexoCLFeatureTestDriverRun)
+
+  # The same driver with a small probe class added, so that its own tests run on a known class.
+  add_executable(VexoCLFeatureTestDriverWithProbe
+    ${_driver_dir}/featuretestdrivermain.cpp
+    ${_driver_dir}/featureclasses.cpp
+    ${_driver_dir}/probefeature.cpp)
+  target_link_libraries(VexoCLFeatureTestDriverWithProbe PRIVATE VexoCLFeatureTestDriverRun)
+  target_compile_definitions(VexoCLFeatureTestDriverWithProbe PRIVATE FEATURE_TEST_DRIVER_WITH_PROBE)
+
+  vexo_add_gtest(VexoCLFeatureTestDriverTests
+    SOURCES ${_driver_dir}/featuretestdrivertest.cpp
+    LIBS VexoCLFeatureTestDriverRun ${ITK_LIBRARIES}
+    LABELS features)
+  add_dependencies(VexoCLFeatureTestDriverTests VexoCLFeatureTestDriver VexoCLFeatureTestDriverWithProbe)
+  target_compile_definitions(VexoCLFeatureTestDriverTests PRIVATE
+    FEATURE_TEST_DRIVER="$<TARGET_FILE:VexoCLFeatureTestDriver>"
+    FEATURE_TEST_DRIVER_WITH_PROBE_PROGRAM="$<TARGET_FILE:VexoCLFeatureTestDriverWithProbe>")
+  unset(_driver_dir)
+endif()
