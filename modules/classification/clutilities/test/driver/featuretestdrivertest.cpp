@@ -141,10 +141,13 @@ namespace
      "Description;Probe::Bins-4::Voxels;Probe::Bins-4::Mean;"
      "Probe::Bins-4::Bins;EndOfMeasurement;\n"
      "image.nrrd;4;3.5;4;EndOfMeasurement;\n"},
-    // Along z: slice 0 gives 3 voxels of mean 2, slice 1 one voxel of 8; then the means
+    // Along z: each slice's own values (slice 0: 3 voxels of mean 2, slice 1: one voxel of 8), then the means
     // (2, 5, 256) and the population variances (1, 9, 0) over the two slices.
     {"slice-wise",
-     {"--probe-feature", "--slice-wise", "2"},
+     {"--probe-feature", "--slice-wise", "2", "--header"},
+     "Description;Probe::Voxels;Probe::Mean;Probe::Bins;Probe::Voxels;Probe::Mean;Probe::Bins;"
+     "SliceWise Mean Probe::Voxels;SliceWise Mean Probe::Mean;SliceWise Mean Probe::Bins;"
+     "SliceWise Var. Probe::Voxels;SliceWise Var. Probe::Mean;SliceWise Var. Probe::Bins;EndOfMeasurement;\n"
      "image.nrrd;3;2;256;1;8;256;2;5;256;1;9;0;EndOfMeasurement;\n"},
   };
 
@@ -192,6 +195,9 @@ namespace
     {"missing image", {"-i", "none.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--probe-feature"}, "none.nrrd"},
     {"mask of another size",
      {"-i", "image.nrrd", "-m", "bigmask.nrrd", "-o", "table.csv", "--probe-feature"},
+     "bigmask.nrrd has size 2x2x3, the image 2x2x2"},
+    {"morphological mask of another size",
+     {"-i", "image.nrrd", "-m", "mask.nrrd", "-morph", "bigmask.nrrd", "-o", "table.csv", "--probe-feature"},
      "bigmask.nrrd has size 2x2x3, the image 2x2x2"},
     {"no class switched on",
      {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv"},
