@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the suite in Release and runs every test, then builds it
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs the platform and bridge tests
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs the platform, bridge and classification-core tests
 # under them. Exits non-zero at the first failure.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -17,7 +17,7 @@ ctest --preset release --output-on-failure -j8
 echo "== Sanitizer build (build-asan/)"
 # The build preset and the test preset both carry the sanitizer options (halt on error, stack
 # traces, leak suppressions for Debian's libraries), because test discovery runs the programs.
-# Only the platform and bridge tests are built here: they are the ones run under the sanitizers.
+# Only the platform, bridge and classification-core tests are built here: they are the ones run under the sanitizers.
 cmake --preset asan
 cmake --build --preset asan --parallel "$jobs"
 ctest --preset asan --output-on-failure -j8
