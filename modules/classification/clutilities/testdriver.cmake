@@ -18,7 +18,7 @@ if("src/vexofeatureresultwritter.cpp" IN_LIST VEXOCLUTILITIES_SOURCES)
 
   vexo_add_gtest(VexoCLFeatureTestDriverTests
     SOURCES ${_driver_dir}/featuretestdrivertest.cpp
-    LIBS VexoCLFeatureTestDriverRun ${ITK_LIBRARIES}
+    LIBS VexoCLFeatureTestDriverRun VexoProgramTesting ${ITK_LIBRARIES}
     LABELS features)
   add_dependencies(VexoCLFeatureTestDriverTests VexoCLFeatureTestDriver VexoCLFeatureTestDriverWithProbe)
   target_compile_definitions(VexoCLFeatureTestDriverTests PRIVATE

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexoprogramtesthelpers.h"
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -24,30 +26,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-  std::string Quote(const std::string& text)
-  {
-    std::string quoted = "'";
-    for (char c : text)
-    {
-      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-  }
-
-  std::string ReadFile(const fs::path& path)
-  {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  struct RunResult
-  {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-  };
+  using vexotest::ReadFile;
+  using RunResult = vexotest::ProgramRun;
 
   template <class T, unsigned int D>
   void WriteImage(const fs::path& path, unsigned int side)
@@ -75,8 +55,6 @@ namespace
   protected:
     void SetUp() override
     {
-      std::random_device seed;
-      m_Root = fs::temp_directory_path() / ("voxelfeatures-test-" + std::to_string(seed()) + std::to_string(seed()));
       fs::create_directories(m_Root / "out");
       m_Volume = (m_Root / "volume.nii.gz").string();
       m_Slice = (m_Root / "slice.nii.gz").string();
@@ -84,23 +62,7 @@ namespace
       WriteImage<float, 2>(m_Slice, 8);
     }
 
-    void TearDown() override { fs::remove_all(m_Root); }
-
-    RunResult Run(const std::vector<std::string>& arguments) const
-    {
-      std::string command = "cd " + Quote(m_Root.string()) + " && " + Quote(VOXEL_FEATURES_PROGRAM);
-      for (const auto& argument : arguments)
-      {
-        command += " " + Quote(argument);
-      }
-      command += " > stdout.txt 2> stderr.txt";
-      const int status = std::system(command.c_str());
-      RunResult result;
-      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      result.out = ReadFile(m_Root / "stdout.txt");
-      result.err = ReadFile(m_Root / "stderr.txt");
-      return result;
-    }
+    RunResult Run(const std::vector<std::string>& arguments) const { return vexotest::RunProgram(m_Root, VOXEL_FEATURES_PROGRAM, arguments); }
 
     /** Runs on the 3-D short volume with the output prefix out/out and the given further arguments. */
     RunResult RunOnVolume(std::vector<std::string> arguments, const std::string& input = "") const
@@ -152,7 +114,8 @@ namespace
       return names;
     }
 
-    fs::path m_Root;
+    vexotest::ScratchFolder m_Scratch{"voxelfeatures-test"};
+    fs::path m_Root = m_Scratch.Path();
     std::string m_Volume;
     std::string m_Slice;
   };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexoprogramtesthelpers.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -24,28 +26,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-  std::string Quote(const std::string &text)
-  {
-    std::string quoted = "'";
-    for (char c : text)
-      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-  }
-
-  std::string ReadFile(const fs::path &path)
-  {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  struct RunResult
-  {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-  };
+  using vexotest::ReadFile;
+  using RunResult = vexotest::ProgramRun;
 
   template <class T>
   void WriteVolume(const fs::path &path, const itk::Size<3> &size, const std::function<T(const itk::Index<3> &)> &value)
@@ -69,9 +51,6 @@ namespace
   protected:
     void SetUp() override
     {
-      std::random_device seed;
-      m_Root = fs::temp_directory_path() / ("featuretestdriver-test-" + std::to_string(seed()) + std::to_string(seed()));
-      fs::create_directories(m_Root);
       const itk::Size<3> size{{2, 2, 2}};
       WriteVolume<short>(m_Root / "image.nrrd", size,
                          [](const itk::Index<3> &i) { return static_cast<short>(1 + i[0] + 2 * i[1] + 4 * i[2]); });
@@ -81,20 +60,9 @@ namespace
       WriteVolume<unsigned char>(m_Root / "bigmask.nrrd", itk::Size<3>{{2, 2, 3}}, [](const itk::Index<3> &) { return 1; });
     }
 
-    void TearDown() override { fs::remove_all(m_Root); }
-
     RunResult Run(const std::string &program, const std::vector<std::string> &arguments) const
     {
-      std::string command = "cd " + Quote(m_Root.string()) + " && " + Quote(program);
-      for (const auto &argument : arguments)
-        command += " " + Quote(argument);
-      command += " > stdout.txt 2> stderr.txt";
-      const int status = std::system(command.c_str());
-      RunResult result;
-      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      result.out = ReadFile(m_Root / "stdout.txt");
-      result.err = ReadFile(m_Root / "stderr.txt");
-      return result;
+      return vexotest::RunProgram(m_Root, program, arguments);
     }
 
     /** The probe driver on image.nrrd and mask.nrrd with the table table.csv and further arguments. */
@@ -106,7 +74,8 @@ namespace
 
     std::string Table() const { return ReadFile(m_Root / "table.csv"); }
 
-    fs::path m_Root;
+    vexotest::ScratchFolder m_Scratch{"featuretestdriver-test"};
+    fs::path m_Root = m_Scratch.Path();
   };
 
   struct TableCase
