@@ -4,6 +4,9 @@
 #include <itkDataObject.h>
 #include <itkProcessObject.h>
 
+#include <string>
+#include <vector>
+
 #include "VexoCoreExport.h"
 #include "vexogeometry.h"
 #include "vexopropertylist.h"
@@ -51,6 +54,10 @@ namespace vexo
     std::uint64_t GetTimeSteps() const { return m_TimeGeometry ? m_TimeGeometry->CountTimeSteps() : 0; }
 
     virtual bool IsInitialized() const { return m_TimeGeometry.IsNotNull(); }
+    /** True when the object holds nothing: here, when it is not initialised. */
+    virtual bool IsEmpty() const { return !this->IsInitialized(); }
+    /** The names of the object's class and its bases, most derived first. */
+    virtual std::vector<std::string> GetClassHierarchy() const { return {this->GetNameOfClass(), "BaseData"}; }
     /** The object's own properties; a copied object gets copies of them. */
     PropertyList::Pointer GetPropertyList() const { return m_PropertyList; }
     /** The toolkit source that produced this object, or null. */

@@ -176,3 +176,13 @@ TEST(VexoException, StreamsIntoTheDescriptionAndWhatGivesIt)
     EXPECT_STREQ(e.what(), "cannot read a.nrrd: 42");
   }
 }
+
+TEST(VexoImage, EmptyUntilInitialisedAndNamesItsClasses)
+{
+  auto image = vexo::Image::New();
+  EXPECT_TRUE(image->IsEmpty());
+  const unsigned int dims[2] = {2, 2};
+  image->InitializeLayout(FloatType(), 2, dims);
+  EXPECT_FALSE(image->IsEmpty());
+  EXPECT_EQ(image->GetClassHierarchy(), (std::vector<std::string>{"Image", "BaseData"}));
+}

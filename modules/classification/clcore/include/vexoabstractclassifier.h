@@ -33,8 +33,8 @@ namespace vexo
     bool RequestedRegionIsOutsideOfTheBufferedRegion() override;
     bool VerifyRequestedRegion() override;
     void SetRequestedRegion(const itk::DataObject *data) override;
-    virtual std::vector<std::string> GetClassHierarchy() const;
-    virtual bool IsEmpty() const;
+    std::vector<std::string> GetClassHierarchy() const override;
+    bool IsEmpty() const override;
 
     virtual void Train(const Eigen::MatrixXd &features, const Eigen::MatrixXi &labels) = 0;
     virtual Eigen::MatrixXi Predict(const Eigen::MatrixXd &features) = 0;

@@ -52,8 +52,8 @@ namespace vexo
     bool RequestedRegionIsOutsideOfTheBufferedRegion() override;
     bool VerifyRequestedRegion() override;
     void SetRequestedRegion(const itk::DataObject *data) override;
-    virtual std::vector<std::string> GetClassHierarchy() const;
-    virtual bool IsEmpty() const;
+    std::vector<std::string> GetClassHierarchy() const override;
+    bool IsEmpty() const override;
 
     virtual FeatureValueList CalculateFeatures(const Image::Pointer &feature, const Image::Pointer &mask) = 0;
     virtual void CalculateFeaturesSliceWiseUsingParameters(const Image::Pointer &feature,

@@ -44,8 +44,8 @@ namespace vexo
     bool RequestedRegionIsOutsideOfTheBufferedRegion() override;
     bool VerifyRequestedRegion() override;
     void SetRequestedRegion(const itk::DataObject *data) override;
-    virtual std::vector<std::string> GetClassHierarchy() const;
-    virtual bool IsEmpty() const;
+    std::vector<std::string> GetClassHierarchy() const override;
+    bool IsEmpty() const override;
 
     virtual bool GetInitialized() const { return m_Initialized; }
     virtual unsigned int GetBins() const { return m_Bins; }
