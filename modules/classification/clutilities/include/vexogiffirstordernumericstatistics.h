@@ -1,0 +1,47 @@
+#ifndef VEXOGIFFIRSTORDERNUMERICSTATISTICS_H
+#define VEXOGIFFIRSTORDERNUMERICSTATISTICS_H
+
+#include "vexofeaturevaluelist.h"
+#include "vexointensityquantifier.h"
+
+#include <itkImage.h>
+
+#include <string>
+
+#include "vexocoreimage.h"
+
+namespace vexo
+{
+  /** What the numeric first-order class hands to its computation. The computation reads only the
+   *  quantifier and the prefix; the range and bin count are kept for the record. */
+  struct FirstOrderNumericStatisticsSettings
+  {
+    IntensityQuantifier::Pointer quantifier;
+    double minimumIntensity = 0.0;
+    double maximumIntensity = 0.0;
+    unsigned int bins = 0;
+    std::string prefix;
+  };
+
+  /** Text of the error raised when no initialised quantifier is given. */
+  constexpr const char *FirstOrderNumericQuantifierText =
+    "First-order numeric statistics: the quantifier must be initialised with at least one bin";
+
+  /** Text of the error raised when the mask does not cover the image voxel for voxel. */
+  constexpr const char *FirstOrderNumericMaskSizeText =
+    "First-order numeric statistics: the mask must have the image's size";
+
+  /** Appends the 50 numeric first-order statistics of the voxels of `image` whose mask value is
+   *  not zero to `features`, each named `settings.prefix` followed by its name. Histogram values
+   *  (median, percentiles, mode, entropy, uniformity) use the bins of `settings.quantifier`.
+   *  Throws vexo::Exception, with `features` unchanged, when the mask's size differs from the
+   *  image's or the quantifier is missing or has no bin. Instances exist for char, unsigned char, short, unsigned short, int, unsigned int,
+   *  float and double in 2-D and 3-D. */
+  template <typename TPixel, unsigned int VDimension>
+  void CalculateFirstOrderNumericStatistics(const itk::Image<TPixel, VDimension> *image,
+                                            Image::Pointer mask,
+                                            FeatureValueList &features,
+                                            FirstOrderNumericStatisticsSettings settings);
+} // namespace vexo
+
+#endif
