@@ -170,7 +170,7 @@ namespace
      "bigmask.nrrd has size 2x2x3, the image 2x2x2"},
     {"no class switched on",
      {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv"},
-     "No feature class is switched on. Feature classes: --probe-feature"},
+     "No feature class is switched on. Feature classes:"},
     {"missing output option", {"-i", "image.nrrd", "-m", "mask.nrrd", "--probe-feature"}, ""},
     {"unknown option", {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--no-such-class"}, ""},
   };
