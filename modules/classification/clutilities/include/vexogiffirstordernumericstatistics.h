@@ -1,12 +1,14 @@
 #ifndef VEXOGIFFIRSTORDERNUMERICSTATISTICS_H
 #define VEXOGIFFIRSTORDERNUMERICSTATISTICS_H
 
+#include "vexoabstractglobalimagefeature.h"
 #include "vexofeaturevaluelist.h"
 #include "vexointensityquantifier.h"
 
 #include <itkImage.h>
 
 #include <string>
+#include <vector>
 
 #include "vexocoreimage.h"
 
@@ -42,6 +44,48 @@ namespace vexo
                                             Image::Pointer mask,
                                             FeatureValueList &features,
                                             FirstOrderNumericStatisticsSettings settings);
+
+  /** Texts of the class's progress log lines; the same as those of the first-order class. */
+  constexpr const char *FirstOrderNumericStartText = "Start calculating first order features ....";
+  constexpr const char *FirstOrderNumericFinishedText = "Finished calculating first order features....";
+
+  /**
+   * Fifty first-order intensity statistics of the voxels inside a mask, from the voxels themselves
+   * and from the quantifier's histogram. The class prepares the quantifier and the settings and
+   * leaves the statistics to CalculateFirstOrderNumericStatistics.
+   */
+  class GIFFirstOrderNumericStatistics : public AbstractGlobalImageFeature
+  {
+  public:
+    using Self = GIFFirstOrderNumericStatistics;
+    using Superclass = AbstractGlobalImageFeature;
+    using Pointer = itk::SmartPointer<Self>;
+    using ConstPointer = itk::SmartPointer<const Self>;
+
+    itkFactorylessNewMacro(Self);
+    itkCloneMacro(Self);
+
+    static const char *GetStaticNameOfClass() { return "GIFFirstOrderNumericStatistics"; }
+    const char *GetNameOfClass() const override { return GetStaticNameOfClass(); }
+
+    GIFFirstOrderNumericStatistics();
+    GIFFirstOrderNumericStatistics(const GIFFirstOrderNumericStatistics &other);
+    GIFFirstOrderNumericStatistics(GIFFirstOrderNumericStatistics &&other);
+    ~GIFFirstOrderNumericStatistics() override;
+
+    std::vector<std::string> GetClassHierarchy() const override;
+
+    FeatureValueList CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask) override;
+    /** Runs when the long name is a key of the parameters, whatever its value; computes within `maskNoNAN`. */
+    void CalculateFeaturesUsingParameters(const Image::Pointer &feature,
+                                          const Image::Pointer &mask,
+                                          const Image::Pointer &maskNoNAN,
+                                          FeatureValueList &featureList) override;
+    /** Empty: the names are those the computation produces. */
+    std::vector<std::string> GetFeatureNames() override;
+    std::string GetCurrentFeatureEncoding() override;
+    void AddArguments(vexoCommandLineParser &parser) override;
+  };
 } // namespace vexo
 
 #endif

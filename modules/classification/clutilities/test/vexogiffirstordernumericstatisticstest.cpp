@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <quolog.h>
+
+#include "usany.h"
+#include "vexoaccessbyitkexception.h"
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
 
@@ -321,3 +325,180 @@ TEST(FirstOrderNumericStatistics, RejectsAMaskOfAnotherSizeOrAMissingQuantifier)
   }
   EXPECT_EQ(features.size(), 1u);
 }
+
+namespace
+{
+  using vexo::GIFFirstOrderNumericStatistics;
+
+  template <typename T, unsigned int D = 2>
+  vexo::Image::Pointer MakeVexoImage(const std::vector<T> &values, unsigned int size0 = 3, unsigned int size1 = 2)
+  {
+    std::array<unsigned int, D> size;
+    std::array<double, D> spacing;
+    size.fill(2);
+    spacing.fill(1.0);
+    size[0] = size0;
+    size[1] = size1;
+    spacing[0] = 0.5;
+    spacing[1] = 3.0;
+    vexo::Image::Pointer result;
+    vexo::ItkImageToVexoImage(MakeImage<T, D>(size, values, spacing).GetPointer(), result);
+    return result;
+  }
+
+  // The fixture's quantifier: 0 to 10 in 10 bins.
+  GIFFirstOrderNumericStatistics::Pointer FixtureFeature()
+  {
+    auto feature = GIFFirstOrderNumericStatistics::New();
+    feature->SetMinimumIntensity(0.0);
+    feature->SetUseMinimumIntensity(true);
+    feature->SetMaximumIntensity(10.0);
+    feature->SetUseMaximumIntensity(true);
+    feature->SetBins(10);
+    feature->SetUseBins(true);
+    return feature;
+  }
+
+  template <typename T>
+  class GIFFirstOrderNumericStatisticsPixelTypes : public testing::Test
+  {
+  };
+  using PixelTypes = testing::Types<char, unsigned char, short, unsigned short, int, unsigned int, float, double>;
+  TYPED_TEST_SUITE(GIFFirstOrderNumericStatisticsPixelTypes, PixelTypes);
+
+  TYPED_TEST(GIFFirstOrderNumericStatisticsPixelTypes, HandComputedValuesThroughTheClass)
+  {
+    const std::vector<TypeParam> typed(Values.begin(), Values.end());
+    auto feature = FixtureFeature();
+    const auto list = feature->CalculateFeatures(MakeVexoImage<TypeParam>(typed), MakeVexoImage<unsigned char>(Mask));
+    ASSERT_EQ(list.size(), 50u);
+    for (std::size_t i = 0; i < Table.size(); ++i)
+    {
+      EXPECT_EQ(list[i].first, std::string("First Order Numeric::") + Table[i].name);
+      const double expected = i + 1 == Table.size() ? 2.0 : Table[i].value;
+      EXPECT_NEAR(list[i].second, expected, 1e-12) << Table[i].name;
+    }
+    EXPECT_EQ(feature->GetQuantifier()->GetBins(), 10u);
+  }
+
+  TEST(GIFFirstOrderNumericStatistics, UnsupportedImagesThrowTheDispatchTexts)
+  {
+    auto feature = GIFFirstOrderNumericStatistics::New();
+    const auto volume4 = MakeVexoImage<int, 4>(std::vector<int>(24, 1));
+    try
+    {
+      feature->CalculateFeatures(volume4, volume4);
+      FAIL() << "no exception for a 4-D image";
+    }
+    catch (const vexo::AccessByItkException &e)
+    {
+      EXPECT_STREQ(e.what(), "Dimension 4 is not in (2)(3)");
+    }
+    const auto wide = MakeVexoImage<std::int64_t>({1, 2, 2, 3, 0, 9});
+    try
+    {
+      feature->CalculateFeatures(wide, MakeVexoImage<unsigned char>(Mask));
+      FAIL() << "no exception for 64-bit integers";
+    }
+    catch (const vexo::AccessByItkException &e)
+    {
+      EXPECT_EQ(std::string(e.what()), "Pixel type " + wide->GetPixelType(0).GetPixelTypeAsString() +
+                                         " is not in (int)( unsigned int)( short)( unsigned short)( char)( unsigned char)(double)( float)");
+    }
+  }
+
+  TEST(GIFFirstOrderNumericStatistics, RunsOnlyForItsOwnKeyAndUsesTheSecondMask)
+  {
+    const auto image = MakeVexoImage<int>(Values);
+    const auto fullMask = MakeVexoImage<unsigned char>({1, 1, 1, 1, 1, 1});
+    const auto oneVoxel = MakeVexoImage<unsigned char>({0, 0, 0, 1, 0, 0}); // the 3
+    auto feature = GIFFirstOrderNumericStatistics::New();
+    const vexo::FeatureValueList before = {{"earlier", 1.0}};
+
+    // The first-order class's key does not switch this class on.
+    ParameterMap parameter;
+    parameter["first-order"] = us::Any(true);
+    feature->SetParameter(parameter);
+    vexo::FeatureValueList list = before;
+    {
+      quolog::ScopedCapture log;
+      feature->CalculateFeaturesUsingParameters(image, fullMask, oneVoxel, list);
+      EXPECT_TRUE(log.Messages().empty());
+    }
+    EXPECT_EQ(list, before);
+    EXPECT_TRUE(feature->GetQuantifier().IsNull());
+
+    parameter["first-order-numeric"] = us::Any(false); // presence alone counts
+    feature->SetParameter(parameter);
+    quolog::ScopedCapture log;
+    feature->CalculateFeaturesUsingParameters(image, fullMask, oneVoxel, list);
+    ASSERT_EQ(list.size(), 51u);
+    EXPECT_EQ(list[0], before[0]);
+    const auto values = ByName(list);
+    EXPECT_EQ(values.at("First Order Numeric::Number of voxels"), 1.0); // the second mask, not the first
+    EXPECT_EQ(values.at("First Order Numeric::Mean"), 3.0);
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.Text(), std::string(vexo::FirstOrderNumericStartText) + "\n" + vexo::FirstOrderNumericFinishedText + "\n");
+    for (const auto &message : log.Messages())
+    {
+      EXPECT_EQ(message.level, quolog::Info);
+      EXPECT_EQ(message.function, "vexo::GIFFirstOrderNumericStatistics::CalculateFeaturesUsingParameters");
+      EXPECT_NE(message.file.find("vexogiffirstordernumericstatistics"), std::string::npos);
+    }
+  }
+
+  TEST(GIFFirstOrderNumericStatistics, EncodedParametersGoBetweenClassAndFeatureName)
+  {
+    auto feature = FixtureFeature();
+    feature->SetEncodeParameters(true);
+    const auto list = feature->CalculateFeatures(MakeVexoImage<int>(Values), MakeVexoImage<unsigned char>(Mask));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0].first, "First Order Numeric::" + feature->QuantifierParameterString() + "::Mean");
+  }
+
+  TEST(GIFFirstOrderNumericStatistics, NamesHierarchyOptionsAndNoPublishedFeatureNames)
+  {
+    auto feature = GIFFirstOrderNumericStatistics::New();
+    EXPECT_EQ(feature->GetShortName(), "fon");
+    EXPECT_EQ(feature->GetLongName(), "first-order-numeric");
+    EXPECT_EQ(feature->GetFeatureClassName(), "First Order Numeric");
+    EXPECT_STREQ(feature->GetNameOfClass(), "GIFFirstOrderNumericStatistics");
+    const auto hierarchy = feature->GetClassHierarchy();
+    ASSERT_EQ(hierarchy.size(), 6u);
+    EXPECT_EQ(hierarchy[0], "GIFFirstOrderNumericStatistics");
+    EXPECT_EQ(hierarchy[1], "AbstractGlobalImageFeature");
+    EXPECT_TRUE(feature->GetFeatureNames().empty());
+    feature->CalculateFeatures(MakeVexoImage<int>(Values), MakeVexoImage<unsigned char>(Mask));
+    EXPECT_TRUE(feature->GetFeatureNames().empty());
+
+    feature->SetPrefix("P");
+    vexoCommandLineParser parser;
+    feature->AddArguments(parser);
+    const auto args = parser.getArgumentList();
+    ASSERT_EQ(args.size(), 7u); // the switch and the six quantifier options
+    EXPECT_EQ(us::any_cast<std::string>(args[0].at("longarg")), "first-order-numeric");
+    EXPECT_EQ(us::any_cast<std::string>(args[0].at("shortarg")), "P::fon");
+    EXPECT_EQ(us::any_cast<int>(args[0].at("valuetype")), 1);
+    EXPECT_EQ(us::any_cast<std::string>(args[0].at("arglabel")), "Use First Order Statistic (Numeric)");
+    EXPECT_EQ(us::any_cast<std::string>(args[0].at("arghelp")), "calculates First Order Statistic (Numeric)");
+    EXPECT_TRUE(args[0].at("defaultvalue").Empty());
+    EXPECT_EQ(us::any_cast<std::string>(args[1].at("longarg")), "P::fon::minimum");
+  }
+
+  TEST(GIFFirstOrderNumericStatistics, CloneIsFreshAndCopySharesTheQuantifier)
+  {
+    auto feature = FixtureFeature();
+    feature->SetPrefix("P");
+    feature->CalculateFeatures(MakeVexoImage<int>(Values), MakeVexoImage<unsigned char>(Mask));
+    GIFFirstOrderNumericStatistics::Pointer clone = feature->Clone();
+    ASSERT_TRUE(clone.IsNotNull());
+    EXPECT_EQ(clone->GetPrefix(), "");
+    EXPECT_EQ(clone->GetBins(), 256);
+    EXPECT_EQ(clone->GetLongName(), "first-order-numeric");
+    GIFFirstOrderNumericStatistics::Pointer copy = new GIFFirstOrderNumericStatistics(*feature);
+    copy->UnRegister(); // the object's own first reference, taken over by the smart pointer
+    EXPECT_EQ(copy->GetPrefix(), "P");
+    EXPECT_EQ(copy->GetBins(), 10);
+    EXPECT_EQ(copy->GetQuantifier().GetPointer(), feature->GetQuantifier().GetPointer());
+  }
+} // namespace
