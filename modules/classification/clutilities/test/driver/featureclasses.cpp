@@ -2,6 +2,7 @@
 
 #include "featuretestdriver.h"
 #include "vexogiffirstorderstatistics.h"
+#include "vexogiffirstordernumericstatistics.h"
 
 namespace featuretestdriver
 {
@@ -9,6 +10,7 @@ namespace featuretestdriver
   {
     FeatureClassList classes;
     classes.push_back(vexo::GIFFirstOrderStatistics::New().GetPointer());
+    classes.push_back(vexo::GIFFirstOrderNumericStatistics::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
