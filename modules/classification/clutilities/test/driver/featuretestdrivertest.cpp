@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -207,5 +208,44 @@ namespace
     const RunResult run = Run(FEATURE_TEST_DRIVER, {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find(featuretestdriver::NoFeatureClassMessage), std::string::npos) << run.err;
+  }
+
+  // The library's first-order classes on the fixture: masked voxels 1, 2, 3 and 8 (sum 14, mean 3.5).
+  TEST_F(FeatureTestDriver, LibraryDriverRunsBothFirstOrderClasses)
+  {
+    const RunResult run = Run(FEATURE_TEST_DRIVER,
+                              {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--first-order", "--first-order-numeric", "--header"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream table(Table());
+    std::string headerLine, valueLine;
+    std::getline(table, headerLine);
+    std::getline(table, valueLine);
+    auto cells = [](const std::string &line) {
+      std::vector<std::string> result;
+      std::istringstream stream(line);
+      for (std::string cell; std::getline(stream, cell, ';');)
+        result.push_back(cell);
+      return result;
+    };
+    const std::vector<std::string> names = cells(headerLine), values = cells(valueLine);
+    ASSERT_EQ(names.size(), values.size());
+    std::map<std::string, double> byName;
+    int firstOrder = 0, numeric = 0;
+    for (std::size_t i = 1; i + 1 < names.size(); ++i)
+    {
+      byName[names[i]] = std::stod(values[i]);
+      firstOrder += names[i].rfind("First Order::", 0) == 0;
+      numeric += names[i].rfind("First Order Numeric::", 0) == 0;
+    }
+    EXPECT_EQ(firstOrder, 50);
+    EXPECT_EQ(numeric, 50);
+    for (const char *prefix : {"First Order::", "First Order Numeric::"})
+    {
+      SCOPED_TRACE(prefix);
+      EXPECT_DOUBLE_EQ(byName[std::string(prefix) + "Mean"], 3.5);
+      EXPECT_DOUBLE_EQ(byName[std::string(prefix) + "Minimum"], 1.0);
+      EXPECT_DOUBLE_EQ(byName[std::string(prefix) + "Maximum"], 8.0);
+    }
+    EXPECT_DOUBLE_EQ(byName["First Order::Sum"], 14.0);
   }
 } // namespace
