@@ -16,15 +16,7 @@ namespace vexo
     }
   } // namespace
 
-  AbstractClassifier::AbstractClassifier(const AbstractClassifier &other)
-    : BaseData(other),
-      m_OutLabel(other.m_OutLabel),
-      m_PointWiseWeight(other.m_PointWiseWeight),
-      m_IsUsingPointWiseWeight(other.m_IsUsingPointWiseWeight),
-      m_OutProbability(other.m_OutProbability),
-      m_IsUsingPointWiseProbability(other.m_IsUsingPointWiseProbability)
-  {
-  }
+  AbstractClassifier::AbstractClassifier(const AbstractClassifier &other) = default;
 
   AbstractClassifier::AbstractClassifier(AbstractClassifier &&other)
     : BaseData(other),

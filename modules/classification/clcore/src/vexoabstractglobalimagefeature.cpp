@@ -11,56 +11,13 @@ namespace vexo
 {
   AbstractGlobalImageFeature::AbstractGlobalImageFeature() = default;
 
-  AbstractGlobalImageFeature::AbstractGlobalImageFeature(const AbstractGlobalImageFeature &other)
-    : BaseData(other),
-      m_Prefix(other.m_Prefix),
-      m_ShortName(other.m_ShortName),
-      m_LongName(other.m_LongName),
-      m_FeatureClassName(other.m_FeatureClassName),
-      m_Parameter(other.m_Parameter),
-      m_UseQuantifier(other.m_UseQuantifier),
-      m_Quantifier(other.m_Quantifier),
-      m_MinimumIntensity(other.m_MinimumIntensity),
-      m_UseMinimumIntensity(other.m_UseMinimumIntensity),
-      m_MaximumIntensity(other.m_MaximumIntensity),
-      m_UseMaximumIntensity(other.m_UseMaximumIntensity),
-      m_EncodeParameters(other.m_EncodeParameters),
-      m_Binsize(other.m_Binsize),
-      m_UseBinsize(other.m_UseBinsize),
-      m_Bins(other.m_Bins),
-      m_UseBins(other.m_UseBins),
-      m_Direction(other.m_Direction),
-      m_IgnoreMask(other.m_IgnoreMask),
-      m_SliceWiseUsesParameters(other.m_SliceWiseUsesParameters),
-      m_MorphMask(other.m_MorphMask)
-  {
-  }
+  AbstractGlobalImageFeature::AbstractGlobalImageFeature(const AbstractGlobalImageFeature &other) = default;
 
-  // The data-object base cannot be moved; only the names and the dictionary are taken from the source.
+  // The data-object base cannot be moved, so a move copies; the source's names and dictionary are
+  // then cleared, since a moved-from std::string or map is only "valid but unspecified".
   AbstractGlobalImageFeature::AbstractGlobalImageFeature(AbstractGlobalImageFeature &&other)
-    : BaseData(other),
-      m_Prefix(std::move(other.m_Prefix)),
-      m_ShortName(std::move(other.m_ShortName)),
-      m_LongName(std::move(other.m_LongName)),
-      m_FeatureClassName(std::move(other.m_FeatureClassName)),
-      m_Parameter(std::move(other.m_Parameter)),
-      m_UseQuantifier(other.m_UseQuantifier),
-      m_Quantifier(other.m_Quantifier),
-      m_MinimumIntensity(other.m_MinimumIntensity),
-      m_UseMinimumIntensity(other.m_UseMinimumIntensity),
-      m_MaximumIntensity(other.m_MaximumIntensity),
-      m_UseMaximumIntensity(other.m_UseMaximumIntensity),
-      m_EncodeParameters(other.m_EncodeParameters),
-      m_Binsize(other.m_Binsize),
-      m_UseBinsize(other.m_UseBinsize),
-      m_Bins(other.m_Bins),
-      m_UseBins(other.m_UseBins),
-      m_Direction(other.m_Direction),
-      m_IgnoreMask(other.m_IgnoreMask),
-      m_SliceWiseUsesParameters(other.m_SliceWiseUsesParameters),
-      m_MorphMask(other.m_MorphMask)
+    : AbstractGlobalImageFeature(static_cast<const AbstractGlobalImageFeature &>(other))
   {
-    // A moved-from std::string or map is only "valid but unspecified"; the source is left empty.
     other.m_Prefix.clear();
     other.m_ShortName.clear();
     other.m_LongName.clear();
@@ -68,11 +25,7 @@ namespace vexo
     other.m_Parameter.clear();
   }
 
-  AbstractGlobalImageFeature::~AbstractGlobalImageFeature()
-  {
-    m_MorphMask = nullptr;
-    m_Quantifier = nullptr;
-  }
+  AbstractGlobalImageFeature::~AbstractGlobalImageFeature() = default;
 
   void AbstractGlobalImageFeature::SetRequestedRegionToLargestPossibleRegion() {}
 

@@ -1,6 +1,7 @@
 #include "vexoabstractglobalimagefeature.h"
 
 #include <cmath>
+#include <functional>
 #include <locale>
 #include <sstream>
 
@@ -61,6 +62,84 @@ namespace vexo
       if (ignoreMask)
         return QuantifierRule::IgnoreMaskOnly;
       return QuantifierRule::Default;
+    }
+
+    bool HasGivenMinimumOnly(QuantifierRule rule)
+    {
+      return rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::RegionBinsizeMin ||
+             rule == QuantifierRule::ImageBinsMin || rule == QuantifierRule::RegionBinsMin;
+    }
+
+    bool HasGivenMaximumOnly(QuantifierRule rule)
+    {
+      return rule == QuantifierRule::ImageBinsizeMax || rule == QuantifierRule::RegionBinsizeMax ||
+             rule == QuantifierRule::ImageBinsMax || rule == QuantifierRule::RegionBinsMax;
+    }
+
+    // Sees the voxel range before a rule that takes one end from the voxels uses it.
+    using VoxelRangeCheck = std::function<void(bool wholeImage, double voxelMinimum, double voxelMaximum)>;
+
+    // Builds the quantifier of a rule. The rules with one given end read the voxel range once here
+    // and pass both ends on, so that a check of the given end costs no second pass over the image.
+    IntensityQuantifier::Pointer BuildQuantifier(QuantifierRule rule, double min, double max, unsigned int bins,
+                                                 double binsize, const Image::Pointer &feature,
+                                                 const Image::Pointer &mask, unsigned int defaultBins,
+                                                 const VoxelRangeCheck &check)
+    {
+      auto q = IntensityQuantifier::New();
+      if (HasGivenMinimumOnly(rule) || HasGivenMaximumOnly(rule))
+      {
+        const bool wholeImage = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax ||
+                                rule == QuantifierRule::ImageBinsMin || rule == QuantifierRule::ImageBinsMax;
+        // A one-bin quantifier of the voxels gives their range with the quantifier's own input checks.
+        auto range = IntensityQuantifier::New();
+        if (wholeImage)
+          range->InitializeByImage(feature, 1);
+        else
+          range->InitializeByImageRegion(feature, mask, 1);
+        if (check)
+          check(wholeImage, range->GetMinimum(), range->GetMaximum());
+        const double low = HasGivenMinimumOnly(rule) ? min : range->GetMinimum();
+        const double high = HasGivenMinimumOnly(rule) ? range->GetMaximum() : max;
+        const bool bySize = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax ||
+                            rule == QuantifierRule::RegionBinsizeMin || rule == QuantifierRule::RegionBinsizeMax;
+        if (bySize)
+          q->InitializeByBinsizeAndMaximum(low, high, binsize);
+        else
+          q->InitializeByMinimumMaximum(low, high, bins);
+        return q;
+      }
+      switch (rule)
+      {
+        case QuantifierRule::MinMaxBinsize:
+          q->InitializeByBinsizeAndMaximum(min, max, binsize);
+          break;
+        case QuantifierRule::MinBinsBinsize:
+          q->InitializeByBinsizeAndBins(min, bins, binsize);
+          break;
+        case QuantifierRule::MinMaxBins:
+          q->InitializeByMinimumMaximum(min, max, bins);
+          break;
+        case QuantifierRule::ImageBinsize:
+          q->InitializeByImageAndBinsize(feature, binsize);
+          break;
+        case QuantifierRule::RegionBinsize:
+          q->InitializeByImageRegionAndBinsize(feature, mask, binsize);
+          break;
+        case QuantifierRule::ImageBins:
+        case QuantifierRule::IgnoreMaskOnly:
+          q->InitializeByImage(feature, bins);
+          break;
+        case QuantifierRule::RegionBins:
+          q->InitializeByImageRegion(feature, mask, bins);
+          break;
+        case QuantifierRule::Default:
+          q->InitializeByImageRegion(feature, mask, defaultBins);
+          break;
+        default: // the one-given-end rules, handled above
+          break;
+      }
+      return q;
     }
 
     // The parser delivers floating-point options in single precision; they are stored widened.
@@ -164,108 +243,40 @@ namespace vexo
     readBins(p + "::bins");
     readBinsize(p + "::binsize");
 
-    const bool useMin = this->GetUseMinimumIntensity();
-    const bool useMax = this->GetUseMaximumIntensity();
     const double minimum = this->GetMinimumIntensity();
     const double maximum = this->GetMaximumIntensity();
-    const QuantifierRule rule =
-      SelectRule(useMin, useMax, this->GetUseBins(), this->GetUseBinsize(), this->GetIgnoreMask());
+    const QuantifierRule rule = SelectRule(this->GetUseMinimumIntensity(), this->GetUseMaximumIntensity(),
+                                           this->GetUseBins(), this->GetUseBinsize(), this->GetIgnoreMask());
     const bool rangeGiven = rule == QuantifierRule::MinMaxBinsize || rule == QuantifierRule::MinMaxBins;
     if (rangeGiven && minimum > maximum)
       vexoThrow() << "Option \"" << minimumOption << "\": the minimum intensity " << minimum
                   << " lies above the maximum intensity " << maximum << " (\"" << maximumOption << "\")";
 
     // Where one end of the range comes from the voxels, a given end on the wrong side of it would
-    // need a negative number of bins or a negative bin size.
-    const bool givenMinimumOnly = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::RegionBinsizeMin ||
-                                  rule == QuantifierRule::ImageBinsMin || rule == QuantifierRule::RegionBinsMin;
-    const bool givenMaximumOnly = rule == QuantifierRule::ImageBinsizeMax || rule == QuantifierRule::RegionBinsizeMax ||
-                                  rule == QuantifierRule::ImageBinsMax || rule == QuantifierRule::RegionBinsMax;
-    if (givenMinimumOnly || givenMaximumOnly)
-    {
-      const bool wholeImage = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax ||
-                              rule == QuantifierRule::ImageBinsMin || rule == QuantifierRule::ImageBinsMax;
-      auto range = IntensityQuantifier::New();
-      if (wholeImage)
-        range->InitializeByImage(feature, 1);
-      else
-        range->InitializeByImageRegion(feature, mask, 1);
+    // need a negative number of bins or a negative bin size; the check sees the voxel range the
+    // quantifier is built from.
+    auto checkVoxelRange = [&](bool wholeImage, double voxelMinimum, double voxelMaximum) {
       const char *where = wholeImage ? "image" : "masked";
-      if (givenMinimumOnly && minimum > range->GetMaximum())
+      if (HasGivenMinimumOnly(rule) && minimum > voxelMaximum)
         vexoThrow() << "Option \"" << minimumOption << "\": the minimum intensity " << minimum << " lies above the "
-                    << where << " maximum " << range->GetMaximum();
-      if (givenMaximumOnly && maximum < range->GetMinimum())
+                    << where << " maximum " << voxelMaximum;
+      if (HasGivenMaximumOnly(rule) && maximum < voxelMinimum)
         vexoThrow() << "Option \"" << maximumOption << "\": the maximum intensity " << maximum << " lies below the "
-                    << where << " minimum " << range->GetMinimum();
-    }
-
-    this->InitializeQuantifier(feature, mask, defaultBins);
+                    << where << " minimum " << voxelMinimum;
+    };
+    m_Quantifier = BuildQuantifier(rule, minimum, maximum, static_cast<unsigned int>(this->GetBins()), this->GetBinsize(), feature, mask,
+                                   defaultBins, checkVoxelRange);
   }
 
   void AbstractGlobalImageFeature::InitializeQuantifier(const Image::Pointer &feature,
                                                         const Image::Pointer &mask,
                                                         unsigned int defaultBins)
   {
-    m_Quantifier = IntensityQuantifier::New();
-    IntensityQuantifier *q = m_Quantifier;
-
-    const double min = this->GetMinimumIntensity();
-    const double max = this->GetMaximumIntensity();
-    const unsigned int bins = static_cast<unsigned int>(this->GetBins());
-    const double binsize = this->GetBinsize();
-    switch (SelectRule(this->GetUseMinimumIntensity(), this->GetUseMaximumIntensity(), this->GetUseBins(),
-                       this->GetUseBinsize(), this->GetIgnoreMask()))
-    {
-      case QuantifierRule::MinMaxBinsize:
-        q->InitializeByBinsizeAndMaximum(min, max, binsize);
-        break;
-      case QuantifierRule::MinBinsBinsize:
-        q->InitializeByBinsizeAndBins(min, bins, binsize);
-        break;
-      case QuantifierRule::MinMaxBins:
-        q->InitializeByMinimumMaximum(min, max, bins);
-        break;
-      case QuantifierRule::ImageBinsizeMin:
-        q->InitializeByImageAndBinsizeAndMinimum(feature, min, binsize);
-        break;
-      case QuantifierRule::ImageBinsizeMax:
-        q->InitializeByImageAndBinsizeAndMaximum(feature, max, binsize);
-        break;
-      case QuantifierRule::ImageBinsize:
-        q->InitializeByImageAndBinsize(feature, binsize);
-        break;
-      case QuantifierRule::RegionBinsizeMin:
-        q->InitializeByImageRegionAndBinsizeAndMinimum(feature, mask, min, binsize);
-        break;
-      case QuantifierRule::RegionBinsizeMax:
-        q->InitializeByImageRegionAndBinsizeAndMaximum(feature, mask, max, binsize);
-        break;
-      case QuantifierRule::RegionBinsize:
-        q->InitializeByImageRegionAndBinsize(feature, mask, binsize);
-        break;
-      case QuantifierRule::ImageBinsMin:
-        q->InitializeByImageAndMinimum(feature, min, bins);
-        break;
-      case QuantifierRule::ImageBinsMax:
-        q->InitializeByImageAndMaximum(feature, max, bins);
-        break;
-      case QuantifierRule::ImageBins:
-      case QuantifierRule::IgnoreMaskOnly:
-        q->InitializeByImage(feature, bins);
-        break;
-      case QuantifierRule::RegionBinsMin:
-        q->InitializeByImageRegionAndMinimum(feature, mask, min, bins);
-        break;
-      case QuantifierRule::RegionBinsMax:
-        q->InitializeByImageRegionAndMaximum(feature, mask, max, bins);
-        break;
-      case QuantifierRule::RegionBins:
-        q->InitializeByImageRegion(feature, mask, bins);
-        break;
-      case QuantifierRule::Default:
-        q->InitializeByImageRegion(feature, mask, defaultBins);
-        break;
-    }
+    const QuantifierRule rule = SelectRule(this->GetUseMinimumIntensity(), this->GetUseMaximumIntensity(),
+                                           this->GetUseBins(), this->GetUseBinsize(), this->GetIgnoreMask());
+    m_Quantifier = BuildQuantifier(rule, this->GetMinimumIntensity(), this->GetMaximumIntensity(),
+                                   static_cast<unsigned int>(this->GetBins()), this->GetBinsize(), feature, mask,
+                                   defaultBins, nullptr);
   }
 
   std::string AbstractGlobalImageFeature::QuantifierParameterString()

@@ -32,15 +32,7 @@ namespace vexo
     return dynamic_cast<Self *>(clone.GetPointer());
   }
 
-  IntensityQuantifier::IntensityQuantifier(const IntensityQuantifier &other)
-    : BaseData(other),
-      m_Initialized(other.m_Initialized),
-      m_Bins(other.m_Bins),
-      m_Binsize(other.m_Binsize),
-      m_Minimum(other.m_Minimum),
-      m_Maximum(other.m_Maximum)
-  {
-  }
+  IntensityQuantifier::IntensityQuantifier(const IntensityQuantifier &other) = default;
 
   IntensityQuantifier::IntensityQuantifier(IntensityQuantifier &&other) : IntensityQuantifier(static_cast<const IntensityQuantifier &>(other)) {}
 
