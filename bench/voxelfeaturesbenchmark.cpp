@@ -23,7 +23,7 @@
 #include "itklocalstatisticfilter.h"
 #include "itkmultihistogramfilter.h"
 #include "matrixfirsteigenvalue.h"
-#include "voxelfeaturecomputations.h"
+#include "voxelfeaturecomputations.hxx"
 
 namespace
 {
@@ -87,91 +87,81 @@ namespace
     state.SetItemsProcessed(state.iterations() * Volume<TImage>()->GetLargestPossibleRegion().GetNumberOfPixels());
   }
 
+  /** Times run(volume), the whole of one iteration, on the volume of TImage. */
+  template <class TImage, class F>
+  void TimeOnVolume(benchmark::State& state, F&& run)
+  {
+    for (auto _ : state)
+      run(Volume<TImage>());
+    SetVoxelCount<TImage>(state);
+  }
+
   // --- The program's computations (ITK filters plus the conversion into toolkit images) ---
 
   template <class TImage>
   void Computation_Gaussian(benchmark::State& state)
   {
-    for (auto _ : state)
-    {
+    TimeOnVolume<TImage>(state, [](TImage* volume) {
       vexo::Image::Pointer result;
-      ComputeGaussianImage(Volume<TImage>(), Variance, result);
-    }
-    SetVoxelCount<TImage>(state);
+      ComputeGaussianImage(volume, Variance, result);
+    });
   }
 
   template <class TImage>
   void Computation_DifferenceOfGaussian(benchmark::State& state)
   {
-    for (auto _ : state)
-    {
+    TimeOnVolume<TImage>(state, [](TImage* volume) {
       vexo::Image::Pointer result;
-      ComputeDifferenceOfGaussianImage(Volume<TImage>(), Variance, result);
-    }
-    SetVoxelCount<TImage>(state);
+      ComputeDifferenceOfGaussianImage(volume, Variance, result);
+    });
   }
 
   template <class TImage>
   void Computation_LaplacianOfGaussian(benchmark::State& state)
   {
-    for (auto _ : state)
-    {
+    TimeOnVolume<TImage>(state, [](TImage* volume) {
       vexo::Image::Pointer result;
-      ComputeLaplacianOfGaussianImage(Volume<TImage>(), Variance, result);
-    }
-    SetVoxelCount<TImage>(state);
+      ComputeLaplacianOfGaussianImage(volume, Variance, result);
+    });
   }
 
   template <class TImage>
   void Computation_HessianEigenvalues(benchmark::State& state)
   {
-    for (auto _ : state)
-    {
+    TimeOnVolume<TImage>(state, [](TImage* volume) {
       std::vector<vexo::Image::Pointer> results{vexo::Image::New(), vexo::Image::New(), vexo::Image::New()};
-      ComputeHessianEigenvalueImages(Volume<TImage>(), Variance, results);
-    }
-    SetVoxelCount<TImage>(state);
+      ComputeHessianEigenvalueImages(volume, Variance, results);
+    });
   }
 
   template <class TImage>
   void Computation_LocalStatistic(benchmark::State& state)
   {
-    for (auto _ : state)
-    {
+    TimeOnVolume<TImage>(state, [](TImage* volume) {
       std::vector<vexo::Image::Pointer> results;
-      ComputeLocalStatisticImages(Volume<TImage>(), results, 5);
-    }
-    SetVoxelCount<TImage>(state);
+      ComputeLocalStatisticImages(volume, results, 5);
+    });
   }
 
   template <class TImage>
   void Computation_LocalHistogram(benchmark::State& state)
   {
-    for (auto _ : state)
-    {
+    TimeOnVolume<TImage>(state, [](TImage* volume) {
       std::vector<vexo::Image::Pointer> results;
-      ComputeLocalHistogramImages(Volume<TImage>(), results, -3.0, 0.6);
-    }
-    SetVoxelCount<TImage>(state);
+      ComputeLocalHistogramImages(volume, results, -3.0, 0.6);
+    });
   }
 
   // --- The same ITK filters, run bare ---
 
-  template <class TImage>
-  typename itk::DiscreteGaussianImageFilter<TImage, TImage>::Pointer Gaussian(TImage* image, double variance)
-  {
-    auto filter = itk::DiscreteGaussianImageFilter<TImage, TImage>::New();
-    filter->SetInput(image);
-    filter->SetVariance(variance);
-    return filter;
-  }
+  using VoxelFeatureDetail::MakeGaussian;
 
   template <class TImage>
   void BareItk_Gaussian(benchmark::State& state)
   {
     for (auto _ : state)
     {
-      auto gaussian = Gaussian(Volume<TImage>(), Variance);
+      auto gaussian = MakeGaussian(Volume<TImage>(), Variance);
       gaussian->Update();
     }
     SetVoxelCount<TImage>(state);
@@ -182,9 +172,9 @@ namespace
   {
     for (auto _ : state)
     {
-      auto broad = Gaussian(Volume<TImage>(), Variance);
+      auto broad = MakeGaussian(Volume<TImage>(), Variance);
       broad->Update();
-      auto narrow = Gaussian(Volume<TImage>(), Variance * 0.66 * 0.66);
+      auto narrow = MakeGaussian(Volume<TImage>(), Variance * 0.66 * 0.66);
       narrow->Update();
       auto difference = itk::SubtractImageFilter<TImage, TImage, TImage>::New();
       difference->SetInput1(broad->GetOutput());
@@ -199,7 +189,7 @@ namespace
   {
     for (auto _ : state)
     {
-      auto gaussian = Gaussian(Volume<TImage>(), Variance);
+      auto gaussian = MakeGaussian(Volume<TImage>(), Variance);
       gaussian->Update();
       auto laplacian = itk::LaplacianRecursiveGaussianImageFilter<TImage, TImage>::New();
       laplacian->SetInput(gaussian->GetOutput());

@@ -130,7 +130,7 @@ void ComputeLocalStatisticImages(itk::Image<TPixel, VDimension>* image, std::vec
   filter->SetInput(image);
   filter->SetSize(size);
   filter->Update();
-  for (unsigned int i = 0; i < 5; ++i)
+  for (int i = 0; i < filter->NumberOfStatistics; ++i)
   {
     VoxelFeatureDetail::AppendOutput(filter->GetOutput(i), images);
   }

@@ -32,6 +32,7 @@ namespace itk
 
     static constexpr unsigned int ImageDimension = TInputImage::ImageDimension;
     static constexpr int MaximumSize = 32767;
+    static constexpr int NumberOfStatistics = 5;
 
     itkNewMacro(Self);
     itkTypeMacro(LocalStatisticFilter, ImageToImageFilter);
@@ -57,7 +58,6 @@ namespace itk
 
   private:
     int m_Size = 5;
-    int m_NumberOfStatistics = 5;
   };
 } // namespace itk
 

@@ -88,8 +88,8 @@ namespace itk
   LocalStatisticFilter<TInputImage, TOutputImage>::LocalStatisticFilter()
   {
     this->SetNumberOfRequiredInputs(1);
-    this->SetNumberOfRequiredOutputs(m_NumberOfStatistics);
-    for (int i = 0; i < m_NumberOfStatistics; ++i)
+    this->SetNumberOfRequiredOutputs(NumberOfStatistics);
+    for (int i = 0; i < NumberOfStatistics; ++i)
     {
       this->SetNthOutput(i, this->MakeOutput(i));
     }
@@ -110,7 +110,7 @@ namespace itk
   void LocalStatisticFilter<TInputImage, TOutputImage>::BeforeThreadedGenerateData()
   {
     const InputImageType* input = this->GetInput();
-    for (int i = 0; i < m_NumberOfStatistics; ++i)
+    for (int i = 0; i < NumberOfStatistics; ++i)
     {
       OutputImageType* output = this->GetOutput(i);
       output->SetRegions(input->GetLargestPossibleRegion());
@@ -162,8 +162,8 @@ namespace itk
     std::vector<double> rowMaximum(rows * columns);
     std::vector<double> minimum(columns), maximum(columns), sum(columns), sumSquares(columns);
 
-    OutputPixelType* outputs[5];
-    for (int i = 0; i < 5; ++i)
+    OutputPixelType* outputs[NumberOfStatistics];
+    for (int i = 0; i < NumberOfStatistics; ++i)
     {
       outputs[i] = this->GetOutput(i)->GetBufferPointer();
     }
