@@ -19,11 +19,8 @@ namespace vexo
     if (image.IsNull())
       image = Image::New();
     image->InitializeByItk(itkImage, 1, -1, -1);
-    const auto *buffer = reinterpret_cast<const char *>(itkImage->GetBufferPointer());
-    const std::uint64_t volumeBytes = image->GetVolumeByteSize();
-    const std::uint64_t timeSteps = image->GetDimension() > 3 ? image->GetDimension(3) : 1;
-    for (std::uint64_t t = 0; t < timeSteps; ++t)
-      image->CopyVolumeFromBuffer(buffer + t * volumeBytes, static_cast<int>(t), 0);
+    // One copy of all volumes at once; CopyMemory only reads the source.
+    image->ImportBuffer(const_cast<void *>(static_cast<const void *>(itkImage->GetBufferPointer())), Image::CopyMemory);
   }
 
   /** The toolkit image's voxels converted to the pixel type of `ItkOutputImageType`, on the image's

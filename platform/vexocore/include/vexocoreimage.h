@@ -149,8 +149,9 @@ namespace vexo
     /** Clone() makes a deep copy with its own memory through this. */
     itk::LightObject::Pointer InternalClone() const override;
 
-    /** The buffer, allocated zero-filled when there is none; null for an image of zero voxels. */
-    std::shared_ptr<ImageBuffer> AcquireBuffer() const;
+    /** The buffer, allocated (zero-filled unless `zeroFill` is false) when there is none; null for an
+     *  image of zero voxels. */
+    std::shared_ptr<ImageBuffer> AcquireBuffer(bool zeroFill = true) const;
     void ReleaseBuffer();
 
     unsigned int m_Dimension = 0;

@@ -158,7 +158,7 @@ namespace vexo
 
   std::uint64_t Image::GetByteSize() const { return CheckedProduct(this->GetChannelByteSize(), m_Channels); }
 
-  std::shared_ptr<ImageBuffer> Image::AcquireBuffer() const
+  std::shared_ptr<ImageBuffer> Image::AcquireBuffer(bool zeroFill) const
   {
     std::lock_guard<std::mutex> lock(m_BufferMutex);
     if (!m_Buffer)
@@ -166,7 +166,7 @@ namespace vexo
       const std::uint64_t bytes = this->GetByteSize();
       if (bytes == 0)
         return nullptr;
-      m_Buffer = ImageBuffer::Allocate(bytes, true);
+      m_Buffer = ImageBuffer::Allocate(bytes, zeroFill);
     }
     return m_Buffer;
   }
@@ -203,14 +203,8 @@ namespace vexo
     const std::uint64_t volumeBytes = this->GetVolumeByteSize();
     if (volumeBytes == 0)
       return;
-    std::shared_ptr<ImageBuffer> buffer;
-    {
-      // A volume that is overwritten whole needs no zero fill first.
-      std::lock_guard<std::mutex> lock(m_BufferMutex);
-      if (!m_Buffer)
-        m_Buffer = ImageBuffer::Allocate(this->GetByteSize(), this->GetByteSize() != volumeBytes);
-      buffer = m_Buffer;
-    }
+    // An image that is one volume is overwritten whole, so it needs no zero fill first.
+    const std::shared_ptr<ImageBuffer> buffer = this->AcquireBuffer(this->GetByteSize() != volumeBytes);
     const std::uint64_t offset = n * this->GetChannelByteSize() + t * volumeBytes;
     std::memcpy(static_cast<char *>(buffer->GetData()) + offset, data, static_cast<std::size_t>(volumeBytes));
     this->Modified();

@@ -108,9 +108,14 @@ namespace vexo
     char *data = static_cast<char *>(buffer->GetData());
     for (std::size_t f = 0; f < files.size(); ++f)
     {
-      auto io = itk::GDCMImageIO::New();
-      io->SetFileName(files[f]);
-      io->ReadImageInformation();
+      // The first and last files' headers were read above for the geometry.
+      itk::GDCMImageIO::Pointer io = f == 0 ? first : f + 1 == files.size() ? last : nullptr;
+      if (io.IsNull())
+      {
+        io = itk::GDCMImageIO::New();
+        io->SetFileName(files[f]);
+        io->ReadImageInformation();
+      }
       const bool sameLayout = io->GetNumberOfDimensions() == fileDimension && io->GetDimensions(0) == sizes[0] &&
                               io->GetDimensions(1) == sizes[1] && (fileDimension < 3 || io->GetDimensions(2) == framesPerFile) &&
                               io->GetComponentType() == first->GetComponentType() &&
