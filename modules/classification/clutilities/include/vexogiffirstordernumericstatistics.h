@@ -85,6 +85,10 @@ namespace vexo
     std::vector<std::string> GetFeatureNames() override;
     std::string GetCurrentFeatureEncoding() override;
     void AddArguments(vexoCommandLineParser &parser) override;
+
+  private:
+    /** The statistics with the quantifier as it was last initialised. */
+    FeatureValueList CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask);
   };
 } // namespace vexo
 

@@ -41,6 +41,11 @@ namespace vexo
   FeatureValueList GIFFirstOrderNumericStatistics::CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask)
   {
     InitializeQuantifier(image, mask, 256);
+    return CalculateWithQuantifier(image, mask);
+  }
+
+  FeatureValueList GIFFirstOrderNumericStatistics::CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask)
+  {
     FeatureValueList featureList;
 
     FirstOrderNumericStatisticsSettings settings;
@@ -66,7 +71,7 @@ namespace vexo
       return;
     InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderNumericStartText;
-    const FeatureValueList features = CalculateFeatures(feature, maskNoNAN);
+    const FeatureValueList features = CalculateWithQuantifier(feature, maskNoNAN);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderNumericFinishedText;
   }

@@ -35,6 +35,11 @@ namespace vexo
   FeatureValueList GIFFirstOrderStatistics::CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask)
   {
     InitializeQuantifier(image, mask, 256);
+    return CalculateWithQuantifier(image, mask);
+  }
+
+  FeatureValueList GIFFirstOrderStatistics::CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask)
+  {
     FeatureValueList featureList;
 
     FirstOrderStatisticsSettings settings;
@@ -59,7 +64,7 @@ namespace vexo
       return;
     InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderStartText;
-    const FeatureValueList features = CalculateFeatures(feature, maskNoNAN);
+    const FeatureValueList features = CalculateWithQuantifier(feature, maskNoNAN);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderFinishedText;
   }

@@ -3,7 +3,6 @@
 
 #include "vexogiffirstorderstatisticscomputation.h"
 
-#include <itkImageRegionConstIterator.h>
 #include <itkLabelStatisticsImageFilter.h>
 #include <itkMinimumMaximumImageCalculator.h>
 
@@ -73,11 +72,6 @@ namespace vexo
 
     typename MaskType::Pointer itkMask;
     CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);
-    bool hasLabel = false;
-    for (itk::ImageRegionConstIterator<MaskType> it(itkMask, itkMask->GetLargestPossibleRegion()); !hasLabel && !it.IsAtEnd(); ++it)
-      hasLabel = it.Get() == 1;
-    if (!hasLabel)
-      vexoThrow() << FirstOrderEmptyMaskText;
 
     double voxelSize = 1.0;
     for (unsigned int i = 0; i < VDimension; ++i)
@@ -94,6 +88,9 @@ namespace vexo
     labelStatistics->UseHistogramsOn();
     labelStatistics->SetHistogramParameters(settings.bins, settings.minimumIntensity, settings.maximumIntensity);
     labelStatistics->Update();
+    // The label statistics already walked the mask: no voxel of label 1 shows as a missing label.
+    if (!labelStatistics->HasLabel(1))
+      vexoThrow() << FirstOrderEmptyMaskText;
 
     const double maximum = labelStatistics->GetMaximum(1);
     const double minimum = labelStatistics->GetMinimum(1);
