@@ -32,9 +32,7 @@ namespace vexo
     template <typename TSlice>
     Image::Pointer ToToolkitImage(TSlice *slice)
     {
-      Image::Pointer image = Image::New();
-      image->InitializeByItk(slice, 1);
-      return AdoptItkImageMemory(slice, image.GetPointer(), nullptr, true);
+      return AdoptItkImageMemory(slice);
     }
   } // namespace
 
@@ -108,12 +106,10 @@ namespace vexo
             ++voxelsInMask;
         }
       }
-      Image::Pointer imageSlice = ToToolkitImage(slice.GetPointer());
-      Image::Pointer maskImageSlice = ToToolkitImage(maskSlice.GetPointer());
       if (voxelsInMask > 0)
       {
-        imageSlices.push_back(imageSlice);
-        maskSlices.push_back(maskImageSlice);
+        imageSlices.push_back(ToToolkitImage(slice.GetPointer()));
+        maskSlices.push_back(ToToolkitImage(maskSlice.GetPointer()));
       }
     }
 
