@@ -17,6 +17,10 @@
 #include "itkmultihistogramfilter.h"
 #include "matrixfirsteigenvalue.h"
 #include "vexoimagecast.h"
+#include "voxelfeatureoptions.h"
+
+// The option check must accept exactly the radii the filter accepts.
+static_assert(MaximumLocalStatisticSize == itk::LocalStatisticFilter<itk::Image<float, 2>, itk::Image<float, 2>>::MaximumSize);
 
 namespace VoxelFeatureDetail
 {
