@@ -64,9 +64,7 @@ namespace vexo
     if (files.size() == 1)
       return ReadImageThroughIO(*first);
 
-    const PixelType pixelType = MakePixelType(first->GetComponentType(), first->GetPixelType(), first->GetNumberOfComponents());
-    if (pixelType.GetSize() == 0)
-      vexoThrow() << "the component type " << itk::ImageIOBase::GetComponentTypeAsString(first->GetComponentType()) << " cannot be loaded";
+    const PixelType pixelType = LoadablePixelType(*first);
     const unsigned int sizes[3] = {static_cast<unsigned int>(first->GetDimensions(0)),
                                    static_cast<unsigned int>(first->GetDimensions(1)),
                                    static_cast<unsigned int>(framesPerFile * files.size())};

@@ -38,14 +38,20 @@ namespace vexo
     image.SetTimeGeometry(timeGeometry);
   }
 
+  PixelType LoadablePixelType(const itk::ImageIOBase &io)
+  {
+    const PixelType pixelType = MakePixelType(io.GetComponentType(), io.GetPixelType(), io.GetNumberOfComponents());
+    if (pixelType.GetSize() == 0)
+      vexoThrow() << "the component type " << itk::ImageIOBase::GetComponentTypeAsString(io.GetComponentType()) << " cannot be loaded";
+    return pixelType;
+  }
+
   Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io)
   {
     const unsigned int dimension = io.GetNumberOfDimensions();
     if (dimension < 1 || dimension > 4)
       vexoThrow() << "images of " << dimension << " dimensions cannot be loaded (1 to 4)";
-    const PixelType pixelType = MakePixelType(io.GetComponentType(), io.GetPixelType(), io.GetNumberOfComponents());
-    if (pixelType.GetSize() == 0)
-      vexoThrow() << "the component type " << itk::ImageIOBase::GetComponentTypeAsString(io.GetComponentType()) << " cannot be loaded";
+    const PixelType pixelType = LoadablePixelType(io);
 
     std::vector<unsigned int> sizes(dimension);
     itk::ImageIORegion region(dimension);

@@ -16,6 +16,9 @@ namespace vexo
    *  geometry as the file has them; the voxels are read straight into the image's memory. */
   Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io);
 
+  /** The pixel type of the voxels `io` reads; throws for a component type images cannot hold. */
+  PixelType LoadablePixelType(const itk::ImageIOBase &io);
+
   /** Index-to-world matrix and origin of a new image of the given layout, as a fresh sliced
    *  geometry per time step. */
   void SetImageGeometry(Image &image,
