@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "firstordertesthelpers.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -60,13 +62,7 @@ namespace
     return settings;
   }
 
-  std::map<std::string, double> ByName(const vexo::FeatureValueList &features)
-  {
-    std::map<std::string, double> values;
-    for (const auto &feature : features)
-      values[feature.first] = feature.second;
-    return values;
-  }
+  using firstordertest::ByName;
 
   struct Expected
   {

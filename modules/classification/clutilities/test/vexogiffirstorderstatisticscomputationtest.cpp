@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "firstordertesthelpers.h"
+
 #include <cmath>
 #include <map>
 #include <string>
@@ -42,13 +44,7 @@ namespace
     return mask;
   }
 
-  std::map<std::string, double> ByName(const vexo::FeatureValueList &features)
-  {
-    std::map<std::string, double> values;
-    for (const auto &feature : features)
-      values[feature.first] = feature.second;
-    return values;
-  }
+  using firstordertest::ByName;
 
   struct Expected
   {

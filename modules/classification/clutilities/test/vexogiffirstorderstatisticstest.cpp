@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "firstordertesthelpers.h"
+
 #include <quolog.h>
 
 #include <cmath>
@@ -41,13 +43,7 @@ namespace
     return result;
   }
 
-  std::map<std::string, double> ByName(const FeatureValueList &features)
-  {
-    std::map<std::string, double> values;
-    for (const auto &feature : features)
-      values[feature.first] = feature.second;
-    return values;
-  }
+  using firstordertest::ByName;
 
   const std::vector<int> Intensities = {1, 2, 3, 6};
   const vexo::Image::Pointer FullMask() { return MakeImage<unsigned char>({1, 1, 1, 1}); }
