@@ -1,6 +1,7 @@
 #include "vexoabstractfilereader.h"
 
 #include "vexoexception.h"
+#include "vexofileserviceregistration.h"
 #include "vexoiomimetypes.h"
 
 #include <filesystem>
@@ -47,16 +48,8 @@ namespace vexo
 
   us::ServiceRegistration<IFileReader> AbstractFileReader::RegisterService(us::ModuleContext *context)
   {
-    if (context == nullptr)
-      vexoThrow() << "Cannot register the reader \"" << m_Description << "\": no module context";
-    this->UnregisterService();
-    m_Registration = context->RegisterService<IFileReader>(this);
-    return m_Registration;
+    return ReplaceServiceRegistration<IFileReader>(m_Registration, context, this, "reader", m_Description);
   }
 
-  void AbstractFileReader::UnregisterService()
-  {
-    m_Registration.Unregister();
-    m_Registration = us::ServiceRegistration<IFileReader>();
-  }
+  void AbstractFileReader::UnregisterService() { ClearServiceRegistration(m_Registration); }
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "vexoabstractfilewriter.h"
 
 #include "vexoexception.h"
+#include "vexofileserviceregistration.h"
 #include "vexoiomimetypes.h"
 
 namespace vexo
@@ -42,16 +43,8 @@ namespace vexo
 
   us::ServiceRegistration<IFileWriter> AbstractFileWriter::RegisterService(us::ModuleContext *context)
   {
-    if (context == nullptr)
-      vexoThrow() << "Cannot register the writer \"" << m_Description << "\": no module context";
-    this->UnregisterService();
-    m_Registration = context->RegisterService<IFileWriter>(this);
-    return m_Registration;
+    return ReplaceServiceRegistration<IFileWriter>(m_Registration, context, this, "writer", m_Description);
   }
 
-  void AbstractFileWriter::UnregisterService()
-  {
-    m_Registration.Unregister();
-    m_Registration = us::ServiceRegistration<IFileWriter>();
-  }
+  void AbstractFileWriter::UnregisterService() { ClearServiceRegistration(m_Registration); }
 } // namespace vexo
