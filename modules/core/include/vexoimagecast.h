@@ -16,6 +16,9 @@ namespace vexo
   template <typename ItkImageType>
   void ItkImageToVexoImage(const ItkImageType *itkImage, Image::Pointer &image)
   {
+    // The copy covers the largest possible region: a partly buffered image would be read past its end.
+    if (itkImage->GetBufferedRegion() != itkImage->GetLargestPossibleRegion())
+      vexoThrow() << "ItkImageToVexoImage: the ITK image holds only part of its voxels in memory";
     if (image.IsNull())
       image = Image::New();
     image->InitializeByItk(itkImage, 1, -1, -1);

@@ -230,3 +230,14 @@ TEST(ItkImageToVexoImage, CopiesVoxelsAndReusesTheHandlesImage)
   itk::Index<3> last = {{2, 1, 1}};
   EXPECT_EQ(view->GetPixel(last), 11.0f);
 }
+
+TEST(ItkImageToVexoImage, RefusesAPartlyBufferedImageAndKeepsTheHandle)
+{
+  auto itkImage = MakeItkImage<3>({3, 2, 2}, {1, 1, 1});
+  itk::ImageRegion<3> part = itkImage->GetLargestPossibleRegion();
+  part.SetSize(2, 1);
+  itkImage->SetBufferedRegion(part);
+  vexo::Image::Pointer handle;
+  EXPECT_THROW(vexo::ItkImageToVexoImage(itkImage.GetPointer(), handle), vexo::Exception);
+  EXPECT_TRUE(handle.IsNull());
+}
