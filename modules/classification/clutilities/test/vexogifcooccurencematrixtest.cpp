@@ -286,6 +286,22 @@ namespace
     EXPECT_EQ(values.at(Name("1", "Dissimilarity", " Std.")), reference.at(Name("1", "Dissimilarity", " Std.")));
   }
 
+  TEST(GIFCooccurenceMatrix, EmptyMaskGivesTheValuesOfEmptyMatrices)
+  {
+    // No voxel of value 1: every matrix is empty, so every feature is 0 except the first information
+    // measure, 0 / 0 for every offset, whose mean and deviation are both undefined.
+    const FeatureValueList list = GIFCooccurenceMatrix::New()->CalculateFeatures(
+      MakeImage<short>(Square, SquareSize), MakeImage<unsigned char>({0, 0, 0, 0}, SquareSize));
+    ASSERT_EQ(list.size(), 56u);
+    for (const auto &feature : list)
+    {
+      if (feature.first.find("FirstMeasureOfInformationCorrelation") != std::string::npos)
+        EXPECT_TRUE(std::isnan(feature.second)) << feature.first;
+      else
+        EXPECT_EQ(feature.second, 0.0) << feature.first;
+    }
+  }
+
   // ----- failures
 
   TEST(GIFCooccurenceMatrix, RefusesAMissingOrMisfittingMaskAndUnsupportedImages)
