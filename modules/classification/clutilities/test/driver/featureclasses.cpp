@@ -3,6 +3,7 @@
 #include "featuretestdriver.h"
 #include "vexogiffirstorderstatistics.h"
 #include "vexogiffirstordernumericstatistics.h"
+#include "vexogifcooccurencematrix2.h"
 
 namespace featuretestdriver
 {
@@ -11,6 +12,7 @@ namespace featuretestdriver
     FeatureClassList classes;
     classes.push_back(vexo::GIFFirstOrderStatistics::New().GetPointer());
     classes.push_back(vexo::GIFFirstOrderNumericStatistics::New().GetPointer());
+    classes.push_back(vexo::GIFCooccurenceMatrix2::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
