@@ -133,16 +133,23 @@ namespace
 
   TEST(ComputeCooccurenceFeatureValues, EmptyMatrix)
   {
-    CooccurenceFeatureValues values;
-    vexo::ComputeCooccurenceFeatureValues(Holder({{0, 0}, {0, 0}}), values);
-    // Every probability is 0; Correlation is 0 x infinity and the first information measure 0 / 0.
-    for (const auto &entry : vexo::CooccurenceFeatureFields)
+    // A holder whose bins were taken away afterwards has no cell at all and must behave alike.
+    CooccurenceMatrixHolder noBins = Holder({{0}});
+    noBins.bins = 0;
+    noBins.matrix.resize(0, 0);
+    for (const CooccurenceMatrixHolder &holder : {Holder({{0, 0}, {0, 0}}), noBins})
     {
-      const std::string name = entry.name;
-      if (name == "Correlation" || name == "First Measure of Information Correlation")
-        EXPECT_TRUE(std::isnan(values.*entry.field)) << name;
-      else
-        EXPECT_EQ(values.*entry.field, 0.0) << name;
+      CooccurenceFeatureValues values;
+      vexo::ComputeCooccurenceFeatureValues(holder, values);
+      // Every probability is 0; Correlation is 0 x infinity and the first information measure 0 / 0.
+      for (const auto &entry : vexo::CooccurenceFeatureFields)
+      {
+        const std::string name = entry.name;
+        if (name == "Correlation" || name == "First Measure of Information Correlation")
+          EXPECT_TRUE(std::isnan(values.*entry.field)) << holder.bins << " bins: " << name;
+        else
+          EXPECT_EQ(values.*entry.field, 0.0) << holder.bins << " bins: " << name;
+      }
     }
   }
 

@@ -134,7 +134,8 @@ namespace vexo
     typename MaskType::Pointer itkMask;
     CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);
     bool maskHoldsVoxel = false;
-    for (itk::ImageRegionConstIterator<MaskType> it(itkMask, itkMask->GetLargestPossibleRegion()); !maskHoldsVoxel && !it.IsAtEnd(); ++it)
+    itk::ImageRegionConstIterator<MaskType> it(itkMask, itkMask->GetLargestPossibleRegion());
+    for (; !maskHoldsVoxel && !it.IsAtEnd(); ++it)
       maskHoldsVoxel = it.Get() != 0;
     if (!maskHoldsVoxel)
       vexoThrow() << CooccurenceEmptyMaskText;

@@ -93,6 +93,7 @@ namespace vexo
     }
     for (int k = 0; k < ng; ++k)
       values.RowVariance += (k + 1 - values.RowAverage) * (k + 1 - values.RowAverage) * rowMarginal(k);
+    // A holder's fields are public, so a matrix without bins can still arrive here: its maxima are 0.
     values.RowMaximum = ng > 0 ? rowMarginal.maxCoeff() : 0.0;
     const double sigmaR = std::sqrt(values.RowVariance);
     const double muR = values.RowAverage;
