@@ -138,6 +138,30 @@ namespace
     }
   }
 
+  TEST(GIFCooccurenceMatrix2, DirectionSelectsOffsetsIn3D)
+  {
+    // A 2x2x2 volume of 1 + x: with two bins a pair is across (Contrast 1) exactly when its offset moves
+    // along x, else within (Contrast 0). 9 of the 13 offsets move along x; of the 4 kept by direction 3
+    // (none along y) and by direction 4 (none along z) 3 do; none of the 4 kept by direction 2 does.
+    std::vector<int> volume;
+    for (int v = 0; v < 8; ++v)
+      volume.push_back(1 + v % 2);
+    const auto image = MakeImage<int, 3>({2, 2, 2}, volume);
+    const auto mask = MakeImage<unsigned char, 3>({2, 2, 2}, std::vector<unsigned char>(8, 1));
+    const struct
+    {
+      int direction;
+      double meanContrast;
+    } cases[] = {{0, 9.0 / 13}, {2, 0.0}, {3, 0.75}, {4, 0.75}, {5, 9.0 / 13}, {-3, 9.0 / 13}, {1, 0.0}};
+    for (const auto &c : cases)
+    {
+      auto feature = TwoBinFeature();
+      feature->SetDirection(c.direction);
+      const auto values = ByName(feature->CalculateFeatures(image, mask));
+      EXPECT_NEAR(values.at(Mean + "Contrast"), c.meanContrast, 1e-12) << c.direction;
+    }
+  }
+
   TEST(GIFCooccurenceMatrix2, OneOffsetMeanIsItsValuesWithNaNAsZero)
   {
     // Direction 2 keeps only (0,-1): p = [[1/2,0],[0,1/2]], whose Correlation is 1 and whose values
