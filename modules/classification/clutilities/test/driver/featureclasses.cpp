@@ -4,6 +4,7 @@
 #include "vexogiffirstorderstatistics.h"
 #include "vexogiffirstordernumericstatistics.h"
 #include "vexogifcooccurencematrix.h"
+#include "vexogifcooccurencematrix2.h"
 
 namespace featuretestdriver
 {
@@ -13,6 +14,7 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFFirstOrderStatistics::New().GetPointer());
     classes.push_back(vexo::GIFFirstOrderNumericStatistics::New().GetPointer());
     classes.push_back(vexo::GIFCooccurenceMatrix::New().GetPointer());
+    classes.push_back(vexo::GIFCooccurenceMatrix2::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver

@@ -1,0 +1,167 @@
+#ifndef VEXOGIFCOOCCURENCEMATRIX2COMPUTATION_HXX
+#define VEXOGIFCOOCCURENCEMATRIX2COMPUTATION_HXX
+
+#include "vexogifcooccurencematrix2.h"
+
+#include <itkImageRegionConstIterator.h>
+#include <itkImageRegionConstIteratorWithIndex.h>
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "vexocooccurencefeaturevalues.h"
+#include "vexocooccurencematrixholder.h"
+#include "vexoexception.h"
+#include "vexoimagebridgeinstances.h"
+#include "vexotextureoffsets.h"
+
+namespace vexo
+{
+  template <typename TPixel, unsigned int VDimension>
+  void FillCooccurenceMatrix(const itk::Image<TPixel, VDimension> *image,
+                             const itk::Image<unsigned short, VDimension> *mask,
+                             const itk::Offset<VDimension> &offset,
+                             int distance,
+                             CooccurenceMatrixHolder &holder)
+  {
+    using ImageType = itk::Image<TPixel, VDimension>;
+    using MaskType = itk::Image<unsigned short, VDimension>;
+
+    const typename MaskType::RegionType region = mask->GetLargestPossibleRegion();
+    // Neighbours are read by index, so both images must hold the whole common region.
+    if (image->GetLargestPossibleRegion() != region || image->GetBufferedRegion() != region ||
+        mask->GetBufferedRegion() != region)
+      vexoThrow() << CooccurenceRegionText;
+    const std::int64_t reach = static_cast<std::int64_t>(distance) + 1;
+    bool offsetFits = reach >= 0;
+    for (unsigned int axis = 0; offsetFits && axis < VDimension; ++axis)
+      offsetFits = offset[axis] >= -reach && offset[axis] <= reach;
+    if (!offsetFits)
+      vexoThrow() << CooccurenceOffsetText << offset << CooccurenceDistanceText << distance;
+
+    itk::ImageRegionConstIteratorWithIndex<MaskType> maskIt(mask, region);
+    itk::ImageRegionConstIterator<ImageType> imageIt(image, region);
+    for (; !maskIt.IsAtEnd(); ++maskIt, ++imageIt)
+    {
+      if (maskIt.Get() == 0)
+        continue;
+      const typename MaskType::IndexType neighbour = maskIt.GetIndex() + offset;
+      if (!region.IsInside(neighbour) || mask->GetPixel(neighbour) == 0)
+        continue;
+      const double value = static_cast<double>(imageIt.Get());
+      const double neighbourValue = static_cast<double>(image->GetPixel(neighbour));
+      if (std::isnan(value) || std::isnan(neighbourValue))
+        continue;
+      const int i = holder.BinOfIntensity(value);
+      const int j = holder.BinOfIntensity(neighbourValue);
+      holder.matrix(i, j) += 1.0;
+      holder.matrix(j, i) += 1.0;
+    }
+  }
+
+  namespace cooccurence
+  {
+    template <typename TSize>
+    std::string SizeText(const TSize &size, unsigned int dimension)
+    {
+      std::ostringstream text;
+      for (unsigned int i = 0; i < dimension; ++i)
+        text << (i ? "x" : "") << size[i];
+      return text.str();
+    }
+
+    /** The unit offsets scaled by the range and chosen by the direction, in neighbourhood order. */
+    template <unsigned int D>
+    std::vector<itk::Offset<D>> SelectOffsets(double range, int direction)
+    {
+      std::vector<itk::Offset<D>> offsets;
+      if (direction == 1)
+      {
+        // One offset along the third axis, whatever the range, as the other texture classes take it.
+        if constexpr (D < 3)
+          vexoThrow() << CooccurenceDirectionOneText;
+        else
+        {
+          itk::Offset<D> along;
+          along.Fill(0);
+          along[2] = 1;
+          offsets.push_back(along);
+        }
+        return offsets;
+      }
+      for (const itk::Offset<D> &unit : HalfNeighborhoodOffsets<D>())
+      {
+        itk::Offset<D> scaled;
+        for (unsigned int axis = 0; axis < D; ++axis)
+          scaled[axis] = static_cast<itk::OffsetValueType>(static_cast<double>(unit[axis]) * range);
+        const bool movesAlongSkippedAxis =
+          direction >= 2 && direction <= static_cast<int>(D) + 1 && scaled[direction - 2] != 0;
+        if (!movesAlongSkippedAxis)
+          offsets.push_back(scaled);
+      }
+      return offsets;
+    }
+  } // namespace cooccurence
+
+  template <typename TPixel, unsigned int VDimension>
+  void CalculateCooccurenceFeatures(const itk::Image<TPixel, VDimension> *image,
+                                    Image::Pointer mask,
+                                    FeatureValueList &featureList,
+                                    CooccurenceSettings settings)
+  {
+    using MaskType = itk::Image<unsigned short, VDimension>;
+
+    if (image == nullptr)
+      vexoThrow() << CooccurenceNoImageText;
+    if (mask.IsNull())
+      vexoThrow() << CooccurenceNoMaskText;
+    if (!IsValidCooccurenceRange(settings.Range))
+      vexoThrow() << CooccurenceErrorPrefix << CooccurenceRangeRuleText << settings.Range;
+    if (settings.Bins < 1)
+      vexoThrow() << CooccurenceBinsText << settings.Bins;
+    const auto imageSize = image->GetLargestPossibleRegion().GetSize();
+    bool sameSize = mask->GetDimension() == VDimension;
+    for (unsigned int axis = 0; sameSize && axis < VDimension; ++axis)
+      sameSize = mask->GetDimension(static_cast<int>(axis)) == imageSize[axis];
+    if (!sameSize)
+      vexoThrow() << CooccurenceMaskSizeText << cooccurence::SizeText(mask->GetDimensions(), mask->GetDimension())
+                  << CooccurenceImageSizeText << cooccurence::SizeText(imageSize, VDimension);
+    const std::vector<itk::Offset<VDimension>> offsets =
+      cooccurence::SelectOffsets<VDimension>(settings.Range, settings.Direction);
+
+    typename MaskType::Pointer itkMask;
+    CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);
+    bool maskHoldsVoxel = false;
+    itk::ImageRegionConstIterator<MaskType> it(itkMask, itkMask->GetLargestPossibleRegion());
+    for (; !maskHoldsVoxel && !it.IsAtEnd(); ++it)
+      maskHoldsVoxel = it.Get() != 0;
+    if (!maskHoldsVoxel)
+      vexoThrow() << CooccurenceEmptyMaskText;
+
+    const int distance = static_cast<int>(settings.Range);
+    CooccurenceMatrixHolder overall(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
+    std::vector<CooccurenceFeatureValues> perOffset;
+    perOffset.reserve(offsets.size());
+    for (const itk::Offset<VDimension> &offset : offsets)
+    {
+      CooccurenceMatrixHolder holder(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
+      FillCooccurenceMatrix(image, itkMask.GetPointer(), offset, distance, holder);
+      overall.matrix += holder.matrix;
+      CooccurenceFeatureValues values;
+      ComputeCooccurenceFeatureValues(holder, values);
+      perOffset.push_back(values);
+    }
+
+    CooccurenceFeatureValues overallValues, mean, deviation;
+    ComputeCooccurenceFeatureValues(overall, overallValues);
+    AggregateCooccurenceFeatureValues(perOffset, mean, deviation);
+
+    AppendCooccurenceFeatureValues(overallValues, settings.FeaturePrefix + CooccurenceOverallPrefix, featureList);
+    AppendCooccurenceFeatureValues(mean, settings.FeaturePrefix + CooccurenceMeanPrefix, featureList);
+    AppendCooccurenceFeatureValues(deviation, settings.FeaturePrefix + CooccurenceDeviationPrefix, featureList);
+  }
+} // namespace vexo
+
+#endif
