@@ -86,7 +86,8 @@ namespace vexo
 
     FeatureValueList CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask) override;
     /** Runs when the long name is a key of the parameters, whatever its value: once per value of the
-     *  ";"-separated "::range" option (1 without it), each on a new default object, within `maskNoNAN`. */
+     *  ";"-separated "::range" option (1 without it), within `maskNoNAN`, with this object's direction
+     *  and intensity limits. The object's own range is left unchanged. */
     void CalculateFeaturesUsingParameters(const Image::Pointer &feature,
                                           const Image::Pointer &mask,
                                           const Image::Pointer &maskNoNAN,
@@ -98,6 +99,8 @@ namespace vexo
     itkSetMacro(Range, double);
 
   private:
+    FeatureValueList CalculateWithRange(const Image::Pointer &image, const Image::Pointer &mask, double range);
+
     double m_Range = 1.0;
   };
 } // namespace vexo

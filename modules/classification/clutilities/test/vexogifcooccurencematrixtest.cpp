@@ -336,14 +336,13 @@ namespace
 
   // ----- parameter-driven run
 
-  TEST(GIFCooccurenceMatrix, ParametersRunOneFreshObjectPerRangeWithinTheSecondMask)
+  TEST(GIFCooccurenceMatrix, ParametersRunOncePerRangeWithinTheSecondMask)
   {
     const auto image = MakeImage<short>(Square, SquareSize);
     // Only the top row (0, 1) in the second mask: of the four offsets only (-1,0) pairs two voxels.
     const auto topRow = MakeImage<unsigned char>({1, 1, 0, 0}, SquareSize);
     auto feature = GIFCooccurenceMatrix::New();
-    feature->SetDirection(1); // the object's own settings do not reach the runs
-    feature->SetRange(7);
+    feature->SetRange(7); // the object's own range is not used and stays
     const FeatureValueList before = {{"earlier", 1.0}};
 
     FeatureValueList list = before;
@@ -393,14 +392,30 @@ namespace
       }
     }
 
-    // Range 1 within the top row, direction 0 (the object's direction 1 is not used): offsets (-1,-1),
-    // (0,-1) and (1,-1) find no partner in the mask, (-1,0) pairs 1 with 0: Energy 0, 0, 0, 1/2.
+    // Range 1 within the top row, direction 0: offsets (-1,-1), (0,-1) and (1,-1) find no partner in
+    // the mask, (-1,0) pairs 1 with 0: Energy 0, 0, 0, 1/2.
     ParameterMap parameter;
     parameter["deprecated-cooccurence"] = us::Any(true);
     feature->SetParameter(parameter);
     list.clear();
     feature->CalculateFeaturesUsingParameters(image, FullSquareMask(), topRow, list);
     EXPECT_DOUBLE_EQ(ByName(list).at(Name("1", "Energy", " Means")), 0.125);
+
+    // The object's direction reaches the runs: direction 1 is the single offset (0,0), which pairs
+    // 0 and 1 each with itself: counts 2 and 2 of 4, Energy 1/4 + 1/4.
+    feature->SetDirection(1);
+    list.clear();
+    feature->CalculateFeaturesUsingParameters(image, FullSquareMask(), topRow, list);
+    EXPECT_DOUBLE_EQ(ByName(list).at(Name("1", "Energy", " Means")), 0.5);
+    // and so do its intensity limits: only values in [1, 1] are counted, leaving the pair (1,1): Energy 1.
+    feature->SetMinimumIntensity(1);
+    feature->SetUseMinimumIntensity(true);
+    feature->SetMaximumIntensity(1);
+    feature->SetUseMaximumIntensity(true);
+    list.clear();
+    feature->CalculateFeaturesUsingParameters(image, FullSquareMask(), topRow, list);
+    EXPECT_DOUBLE_EQ(ByName(list).at(Name("1", "Energy", " Means")), 1.0);
+    EXPECT_EQ(feature->GetRange(), 7.0);
   }
 
   // ----- names, options and object plumbing

@@ -66,10 +66,17 @@ namespace vexo
 
   FeatureValueList GIFCooccurenceMatrix::CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask)
   {
+    return CalculateWithRange(image, mask, GetRange());
+  }
+
+  FeatureValueList GIFCooccurenceMatrix::CalculateWithRange(const Image::Pointer &image,
+                                                            const Image::Pointer &mask,
+                                                            double range)
+  {
     FeatureValueList featureList;
 
     DeprecatedCooccurenceSettings settings;
-    settings.range = GetRange();
+    settings.range = range;
     settings.direction = GetDirection();
     settings.minimumIntensity = GetMinimumIntensity();
     settings.maximumIntensity = GetMaximumIntensity();
@@ -101,10 +108,8 @@ namespace vexo
     {
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
         << DeprecatedCooccurenceStartText << range << "....";
-      // A fresh object per range: the settings of this one do not reach the computation.
-      auto calculator = GIFCooccurenceMatrix::New();
-      calculator->SetRange(range);
-      const FeatureValueList features = calculator->CalculateFeatures(feature, maskNoNAN);
+      // This object's direction and intensity limits hold for every range; its own range stays.
+      const FeatureValueList features = CalculateWithRange(feature, maskNoNAN, range);
       featureList.insert(featureList.end(), features.begin(), features.end());
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
         << DeprecatedCooccurenceFinishedText << range << "....";
