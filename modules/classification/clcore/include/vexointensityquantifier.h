@@ -13,7 +13,7 @@ namespace vexo
 {
   /** Texts of the quantifier's errors; each message adds the values that broke the rule. */
   constexpr const char *QuantifierEmptyMaskMessage = "IntensityQuantifier: the mask holds no voxel above 0 (a voxel counts when its mask value is greater than 0)";
-  constexpr const char *QuantifierMaskSizeMessage = "IntensityQuantifier: the mask size differs from the image size";
+  constexpr const char *QuantifierMaskSizeMessage = "IntensityQuantifier: the mask must have the image's size; mask size ";
   constexpr const char *QuantifierBinsMessage = "IntensityQuantifier: the number of bins must be at least 1";
   constexpr const char *QuantifierBinsizeMessage = "IntensityQuantifier: the bin size must be a finite value above 0, got ";
   constexpr const char *QuantifierRangeMessage = "IntensityQuantifier: the minimum lies above the maximum: ";

@@ -11,6 +11,7 @@
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
+#include "vexomasksize.h"
 
 namespace vexo
 {
@@ -268,20 +269,7 @@ namespace vexo
     const auto imageSize = itkImage->GetLargestPossibleRegion().GetSize();
     if (mask.IsNull())
       vexoThrow() << "IntensityQuantifier: no mask given";
-    bool sameSize = mask->GetDimension() == VDimension;
-    for (unsigned int axis = 0; sameSize && axis < VDimension; ++axis)
-      sameSize = mask->GetDimension(axis) == imageSize[axis];
-    if (!sameSize)
-    {
-      auto error = Exception(__FILE__, __LINE__, "", ITK_LOCATION);
-      error << QuantifierMaskSizeMessage << ": mask";
-      for (unsigned int axis = 0; axis < mask->GetDimension(); ++axis)
-        error << (axis ? "x" : " ") << mask->GetDimension(axis);
-      error << ", image";
-      for (unsigned int axis = 0; axis < VDimension; ++axis)
-        error << (axis ? "x" : " ") << imageSize[axis];
-      throw error;
-    }
+    CheckMaskSize(QuantifierMaskSizeMessage, mask.GetPointer(), imageSize);
 
     typename MaskImageType::Pointer itkMask;
     CastToItkImage(mask.GetPointer(), itkMask);

@@ -29,7 +29,6 @@ namespace vexo
   constexpr const char *DeprecatedCooccurenceNoMaskText = "Deprecated co-occurrence features: no mask given";
   constexpr const char *DeprecatedCooccurenceMaskSizeText =
     "Deprecated co-occurrence features: the mask must have the image's size; mask size ";
-  constexpr const char *DeprecatedCooccurenceImageSizeText = ", image size ";
 
   /** What the class hands to its computation. The histograms always keep 256 bins per axis, so
    *  `bins` is carried along but not read. */

@@ -21,7 +21,6 @@ namespace vexo
   constexpr const char *CooccurenceNoImageText = "Co-occurrence features: no image given";
   constexpr const char *CooccurenceNoMaskText = "Co-occurrence features: no mask given";
   constexpr const char *CooccurenceMaskSizeText = "Co-occurrence features: the mask must have the image's size; mask size ";
-  constexpr const char *CooccurenceImageSizeText = ", image size ";
   constexpr const char *CooccurenceEmptyMaskText = "Co-occurrence features: the mask holds no voxel (no non-zero value)";
   constexpr const char *CooccurenceDirectionOneText =
     "Co-occurrence features: direction 1 (the single offset along the third axis) needs a 3-D image";

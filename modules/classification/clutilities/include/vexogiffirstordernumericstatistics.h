@@ -31,7 +31,7 @@ namespace vexo
 
   /** Text of the error raised when the mask does not cover the image voxel for voxel. */
   constexpr const char *FirstOrderNumericMaskSizeText =
-    "First-order numeric statistics: the mask must have the image's size";
+    "First-order numeric statistics: the mask must have the image's size; mask size ";
 
   /** Appends the 50 numeric first-order statistics of the voxels of `image` whose mask value is
    *  not zero to `features`, each named `settings.prefix` followed by its name. Histogram values

@@ -29,7 +29,6 @@ namespace vexo
   constexpr const char *FirstOrderNoMaskText = "First-order statistics: no mask given";
   constexpr const char *FirstOrderMaskSizeText =
     "First-order statistics: the mask must have the image's size; mask size ";
-  constexpr const char *FirstOrderImageSizeText = ", image size ";
   constexpr const char *FirstOrderEmptyMaskText =
     "First-order statistics: the mask holds no voxel of value 1 (only voxels whose mask value is exactly 1 are counted)";
   constexpr const char *FirstOrderBinsText = "First-order statistics: the number of bins must be at least 1, got ";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "usany.h"
+#include "vexomasksize.h"
 #include "vexocooccurencefeaturevalues.h"
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
@@ -315,7 +316,7 @@ namespace
     catch (const vexo::Exception &e)
     {
       EXPECT_EQ(std::string(e.what()),
-                std::string(vexo::CooccurenceMaskSizeText) + "4x3" + vexo::CooccurenceImageSizeText + "4x4");
+                std::string(vexo::CooccurenceMaskSizeText) + "4x3" + vexo::MaskSizeImageText + "4x4");
     }
     try
     {

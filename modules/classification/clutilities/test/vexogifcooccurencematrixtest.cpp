@@ -14,6 +14,7 @@
 
 #include "firstordertesthelpers.h"
 #include "usany.h"
+#include "vexomasksize.h"
 #include "vexoaccessbyitkexception.h"
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
@@ -317,7 +318,7 @@ namespace
     catch (const vexo::Exception &e)
     {
       EXPECT_NE(std::string(e.what()).find(std::string(vexo::DeprecatedCooccurenceMaskSizeText) + "3x1" +
-                                           vexo::DeprecatedCooccurenceImageSizeText + "2x2"),
+                                           vexo::MaskSizeImageText + "2x2"),
                 std::string::npos)
         << e.what();
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vexoexception.h"
+#include "vexomasksize.h"
 #include "vexoimagebridgeinstances.h"
 
 namespace
@@ -284,9 +285,9 @@ TEST(FirstOrderStatisticsComputation, RejectsUnusableMasksAndBinCounts)
     {"mask of zeros", MakeMask<unsigned char, 3>(Size3D, zeros, Spacing3D), 256, vexo::FirstOrderEmptyMaskText},
     {"mask of label 2 only", MakeMask<unsigned char, 3>(Size3D, twos, Spacing3D), 256, vexo::FirstOrderEmptyMaskText},
     {"mask one slice short", MakeMask<unsigned char, 3>(flat, flatOnes, Spacing3D), 256,
-     std::string(vexo::FirstOrderMaskSizeText) + "4x4x1" + vexo::FirstOrderImageSizeText + "4x4x2"},
+     std::string(vexo::FirstOrderMaskSizeText) + "4x4x1" + vexo::MaskSizeImageText + "4x4x2"},
     {"2-D mask", MakeMask<unsigned char, 2>({4, 4}, flatOnes, {0.5, 2.0}), 256,
-     std::string(vexo::FirstOrderMaskSizeText) + "4x4" + vexo::FirstOrderImageSizeText + "4x4x2"},
+     std::string(vexo::FirstOrderMaskSizeText) + "4x4" + vexo::MaskSizeImageText + "4x4x2"},
     {"no bins", MakeMask<unsigned char, 3>(Size3D, ones, Spacing3D), 0, std::string(vexo::FirstOrderBinsText) + "0"},
   };
   auto image = MakeImage<int, 3>(Size3D, IntValues, Spacing3D);

@@ -15,6 +15,7 @@
 #include "vexocooccurencematrixholder.h"
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexomasksize.h"
 #include "vexotextureoffsets.h"
 
 namespace vexo
@@ -63,15 +64,6 @@ namespace vexo
 
   namespace cooccurence
   {
-    template <typename TSize>
-    std::string SizeText(const TSize &size, unsigned int dimension)
-    {
-      std::ostringstream text;
-      for (unsigned int i = 0; i < dimension; ++i)
-        text << (i ? "x" : "") << size[i];
-      return text.str();
-    }
-
     /** The unit offsets scaled by the range and chosen by the direction, in neighbourhood order. */
     template <unsigned int D>
     std::vector<itk::Offset<D>> SelectOffsets(double range, int direction)
@@ -121,13 +113,7 @@ namespace vexo
       vexoThrow() << CooccurenceErrorPrefix << CooccurenceRangeRuleText << settings.Range;
     if (settings.Bins < 1)
       vexoThrow() << CooccurenceBinsText << settings.Bins;
-    const auto imageSize = image->GetLargestPossibleRegion().GetSize();
-    bool sameSize = mask->GetDimension() == VDimension;
-    for (unsigned int axis = 0; sameSize && axis < VDimension; ++axis)
-      sameSize = mask->GetDimension(static_cast<int>(axis)) == imageSize[axis];
-    if (!sameSize)
-      vexoThrow() << CooccurenceMaskSizeText << cooccurence::SizeText(mask->GetDimensions(), mask->GetDimension())
-                  << CooccurenceImageSizeText << cooccurence::SizeText(imageSize, VDimension);
+    CheckMaskSize(CooccurenceMaskSizeText, mask.GetPointer(), image->GetLargestPossibleRegion().GetSize());
     const std::vector<itk::Offset<VDimension>> offsets =
       cooccurence::SelectOffsets<VDimension>(settings.Range, settings.Direction);
 

@@ -14,6 +14,7 @@
 #include "itkenhancedscalarimagetotexturefeaturesfilter.h"
 #include "vexoexception.h"
 #include "vexoimagecast.h"
+#include "vexomasksize.h"
 
 namespace vexo
 {
@@ -63,29 +64,6 @@ namespace vexo
       else
         return static_cast<TPixel>(value);
     }
-
-    template <typename TSize>
-    std::string SizeText(const TSize &size, unsigned int dimension)
-    {
-      std::ostringstream text;
-      for (unsigned int i = 0; i < dimension; ++i)
-        text << (i ? "x" : "") << size[i];
-      return text.str();
-    }
-
-    /** The histogram generator walks the mask over the image's grid; a smaller mask would be read past its end. */
-    template <typename ImageType>
-    void CheckMaskSize(const ImageType *image, const Image *mask)
-    {
-      constexpr unsigned int D = ImageType::ImageDimension;
-      const auto imageSize = image->GetLargestPossibleRegion().GetSize();
-      bool same = mask->GetDimension() == D;
-      for (unsigned int i = 0; same && i < D; ++i)
-        same = mask->GetDimension(static_cast<int>(i)) == imageSize[i];
-      if (!same)
-        vexoThrow() << DeprecatedCooccurenceMaskSizeText << SizeText(mask->GetDimensions(), mask->GetDimension())
-                    << DeprecatedCooccurenceImageSizeText << SizeText(imageSize, D);
-    }
   } // namespace deprecatedcooccurence
 
   template <typename TPixel, unsigned int VDimension>
@@ -99,7 +77,7 @@ namespace vexo
 
     if (mask.IsNull())
       vexoThrow() << DeprecatedCooccurenceNoMaskText;
-    deprecatedcooccurence::CheckMaskSize(image, mask.GetPointer());
+    CheckMaskSize(DeprecatedCooccurenceMaskSizeText, mask.GetPointer(), image->GetLargestPossibleRegion().GetSize());
 
     typename ImageType::Pointer itkMask;
     CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);

@@ -11,6 +11,7 @@
 
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexomasksize.h"
 
 namespace vexo
 {
@@ -23,11 +24,10 @@ namespace vexo
     using ImageType = itk::Image<TPixel, VDimension>;
     using MaskType = itk::Image<unsigned short, VDimension>;
 
+    // The cast refuses a missing mask; the passes then walk image and mask in step.
     typename MaskType::Pointer itkMask;
     CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);
-    // The passes walk image and mask in step; a smaller mask would be read past its end.
-    if (itkMask->GetLargestPossibleRegion().GetSize() != image->GetLargestPossibleRegion().GetSize())
-      vexoThrow() << FirstOrderNumericMaskSizeText;
+    CheckMaskSize(FirstOrderNumericMaskSizeText, mask.GetPointer(), image->GetLargestPossibleRegion().GetSize());
 
     double voxelSize = 1.0;
     for (unsigned int i = 0; i < VDimension; ++i)

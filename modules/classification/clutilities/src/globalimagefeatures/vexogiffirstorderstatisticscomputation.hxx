@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "vexoexception.h"
+#include "vexomasksize.h"
 #include "vexoimagebridgeinstances.h"
 
 namespace vexo
@@ -27,29 +28,6 @@ namespace vexo
         return static_cast<double>(static_cast<std::int64_t>(maximum) - static_cast<std::int64_t>(minimum));
       else
         return static_cast<double>(static_cast<TPixel>(maximum - minimum));
-    }
-
-    template <typename TSize>
-    std::string SizeText(const TSize &size, unsigned int dimension)
-    {
-      std::ostringstream text;
-      for (unsigned int i = 0; i < dimension; ++i)
-        text << (i ? "x" : "") << size[i];
-      return text.str();
-    }
-
-    /** The mask must cover the image voxel for voxel; ITK would otherwise read past the mask. */
-    template <typename ImageType>
-    void CheckMaskSize(const ImageType *image, const Image *mask)
-    {
-      constexpr unsigned int D = ImageType::ImageDimension;
-      const auto imageSize = image->GetLargestPossibleRegion().GetSize();
-      bool same = mask->GetDimension() == D;
-      for (unsigned int i = 0; same && i < D; ++i)
-        same = mask->GetDimension(static_cast<int>(i)) == imageSize[i];
-      if (!same)
-        vexoThrow() << FirstOrderMaskSizeText << SizeText(mask->GetDimensions(), mask->GetDimension())
-                    << FirstOrderImageSizeText << SizeText(imageSize, D);
     }
   } // namespace firstorder
 
@@ -68,7 +46,7 @@ namespace vexo
       vexoThrow() << FirstOrderNoMaskText;
     if (settings.bins < 1)
       vexoThrow() << FirstOrderBinsText << settings.bins;
-    firstorder::CheckMaskSize(image, mask.GetPointer());
+    CheckMaskSize(FirstOrderMaskSizeText, mask.GetPointer(), image->GetLargestPossibleRegion().GetSize());
 
     typename MaskType::Pointer itkMask;
     CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);
