@@ -3,6 +3,7 @@
 #include "featuretestdriver.h"
 #include "vexogiffirstorderstatistics.h"
 #include "vexogiffirstordernumericstatistics.h"
+#include "vexogifgreylevelrunlength.h"
 
 namespace featuretestdriver
 {
@@ -11,6 +12,7 @@ namespace featuretestdriver
     FeatureClassList classes;
     classes.push_back(vexo::GIFFirstOrderStatistics::New().GetPointer());
     classes.push_back(vexo::GIFFirstOrderNumericStatistics::New().GetPointer());
+    classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
