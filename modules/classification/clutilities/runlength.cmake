@@ -8,3 +8,14 @@ list(APPEND VEXOCLUTILITIES_TEST_SOURCES
   test/itkenhancedscalarimagetorunlengthmatrixfiltertest.cpp
   test/itkenhancedscalarimagetorunlengthfeaturesfiltertest.cpp
   test/vexogifgreylevelrunlengthtest.cpp)
+
+# The run-length class through the feature-class test driver (the driver's targets are declared later).
+if(VEXO_BUILD_TESTING AND "src/vexofeatureresultwritter.cpp" IN_LIST VEXOCLUTILITIES_SOURCES)
+  vexo_add_gtest(VexoCLRunLengthDriverTests
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test/driver/greylevelrunlengthdrivertest.cpp
+    LIBS VexoProgramTesting ${ITK_LIBRARIES}
+    LABELS features)
+  add_dependencies(VexoCLRunLengthDriverTests VexoCLFeatureTestDriver)
+  target_compile_definitions(VexoCLRunLengthDriverTests PRIVATE
+    FEATURE_TEST_DRIVER="$<TARGET_FILE:VexoCLFeatureTestDriver>")
+endif()
