@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -181,76 +182,102 @@ namespace itk
       output->SetMeasurementVectorSize(2);
       output->Initialize(size, lowerBound, upperBound);
 
-      // The grey-level bin of a value, found among the histogram's own bin minima, in double.
+      // Each voxel's grey-level bin, found once among the histogram's own bin minima in double, so
+      // that every voxel of a run is compared by bin index; -1 for a voxel that can hold no run
+      // (NaN, outside [Min, Max] or outside the mask).
       std::vector<double> binMinima(m_NumberOfBinsPerAxis);
       for (unsigned int i = 0; i < m_NumberOfBinsPerAxis; ++i)
         binMinima[i] = output->GetBinMin(0, i);
       const double lowest = static_cast<double>(m_Min);
       const double highest = static_cast<double>(m_Max);
       const long lastBin = static_cast<long>(m_NumberOfBinsPerAxis) - 1;
-      // -1 for a voxel that can hold no run: NaN, out of [Min, Max] or outside the mask.
-      auto binOf = [&](const IndexType &index) -> long {
-        const PixelType value = input->GetPixel(index);
-        if (runlength::IsNaN(value))
-          return -1;
-        const double u = static_cast<double>(value);
-        if (u < lowest || u > highest)
-          return -1;
-        if (mask != nullptr && !(mask->GetPixel(index) == m_InsidePixelValue))
-          return -1;
-        const long bin = static_cast<long>(std::upper_bound(binMinima.begin(), binMinima.end(), u) - binMinima.begin()) - 1;
-        return std::min(std::max(bin, 0L), lastBin);
+      const double width = (highest - lowest) / static_cast<double>(m_NumberOfBinsPerAxis);
+      std::vector<std::int32_t> bins(region.GetNumberOfPixels(), -1);
+      {
+        auto binIt = bins.begin();
+        for (ImageRegionConstIteratorWithIndex<ImageType> it(input, region); !it.IsAtEnd(); ++it, ++binIt)
+        {
+          const PixelType value = it.Get();
+          const double u = static_cast<double>(value);
+          if (runlength::IsNaN(value) || u < lowest || u > highest)
+            continue;
+          if (mask != nullptr && !(mask->GetPixel(it.GetIndex()) == m_InsidePixelValue))
+            continue;
+          // The last bin whose minimum is at most u: guessed from the bin width, then settled
+          // against the minima themselves.
+          long bin = width > 0.0 ? static_cast<long>((u - lowest) / width) : lastBin;
+          bin = std::min(std::max(bin, 0L), lastBin);
+          while (bin > 0 && u < binMinima[bin])
+            --bin;
+          while (bin < lastBin && u >= binMinima[bin + 1])
+            ++bin;
+          *binIt = static_cast<std::int32_t>(bin);
+        }
+      }
+
+      // Voxels of the region in raster order, first index fastest.
+      const IndexType regionStart = region.GetIndex();
+      OffsetValueType strides[ImageDimension];
+      strides[0] = 1;
+      for (unsigned int d = 1; d < ImageDimension; ++d)
+        strides[d] = strides[d - 1] * static_cast<OffsetValueType>(region.GetSize(d - 1));
+      auto linear = [&](const IndexType &index) {
+        OffsetValueType position = 0;
+        for (unsigned int d = 0; d < ImageDimension; ++d)
+          position += (index[d] - regionStart[d]) * strides[d];
+        return position;
       };
 
-      using VisitedImageType = Image<bool, ImageDimension>;
-      auto visited = VisitedImageType::New();
-      visited->CopyInformation(input);
-      visited->SetRegions(region);
-      visited->Allocate();
+      // Voxels already in a run of the current offset; start voxels are never marked.
+      std::vector<char> visited(bins.size());
 
       typename HistogramType::IndexType cell(2);
       for (auto offsetIt = m_Offsets->Begin(); offsetIt != m_Offsets->End(); ++offsetIt)
       {
-        visited->FillBuffer(false);
+        std::fill(visited.begin(), visited.end(), 0);
         const OffsetType offset = runlength::Forward(offsetIt->Value());
+        OffsetValueType step = 0;
+        for (unsigned int d = 0; d < ImageDimension; ++d)
+          step += offset[d] * strides[d];
 
-        for (ImageRegionConstIteratorWithIndex<ImageType> it(input, region); !it.IsAtEnd(); ++it)
+        OffsetValueType startPosition = 0;
+        for (ImageRegionConstIteratorWithIndex<ImageType> it(input, region); !it.IsAtEnd(); ++it, ++startPosition)
         {
+          const std::int32_t bin = bins[startPosition];
+          if (visited[startPosition] || bin < 0)
+            continue;
           const IndexType start = it.GetIndex();
-          if (visited->GetPixel(start))
-            continue;
-          const long bin = binOf(start);
-          if (bin < 0)
-            continue;
 
           long count = 0;
           bool discarded = false;
-          for (IndexType p = start + offset; region.IsInside(p); p += offset)
+          OffsetValueType position = linear(start + offset);
+          for (IndexType p = start + offset; region.IsInside(p); p += offset, position += step)
           {
-            if (visited->GetPixel(p))
+            if (visited[position])
             {
               QUOLOG_INFO << "Already visited 1 " << p;
               discarded = true;
               break;
             }
-            if (binOf(p) != bin)
+            if (bins[position] != bin)
               break;
-            visited->SetPixel(p, true);
+            visited[position] = 1;
             ++count;
           }
           // Backwards a voxel of another bin ends the walk before the visited test: it may belong
           // to an earlier run of its own bin.
-          for (IndexType p = start - offset; !discarded && region.IsInside(p); p -= offset)
+          position = linear(start - offset);
+          for (IndexType p = start - offset; !discarded && region.IsInside(p); p -= offset, position -= step)
           {
-            if (binOf(p) != bin)
+            if (bins[position] != bin)
               break;
-            if (visited->GetPixel(p))
+            if (visited[position])
             {
               QUOLOG_INFO << "Already visited 2 " << p;
               discarded = true;
               break;
             }
-            visited->SetPixel(p, true);
+            visited[position] = 1;
             ++count;
           }
           if (discarded)
