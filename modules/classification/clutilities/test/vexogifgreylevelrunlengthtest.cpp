@@ -156,6 +156,45 @@ namespace
     EXPECT_EQ(values.at("Run Length::Long run emphasis Std."), 0.0);
   }
 
+  struct DirectionCase
+  {
+    unsigned int dimension;
+    int direction;
+    double offsets;
+  };
+
+  // 2-D: direction 2 keeps (0,-1), 3 keeps (-1,0), any other all four. 3-D: 1 is (0,0,1) alone, 2, 3 and 4 keep
+  // the four offsets without an x, y or z step, any other all thirteen.
+  const DirectionCase DirectionCases[] = {{2, 0, 4}, {2, 2, 1}, {2, 3, 1}, {2, 4, 4}, {2, 5, 4}, {3, 0, 13},
+                                          {3, 1, 1}, {3, 2, 4},  {3, 3, 4}, {3, 4, 4}, {3, 5, 13}};
+
+  class GIFGreyLevelRunLengthDirections : public testing::TestWithParam<DirectionCase>
+  {
+  };
+
+  // The combined matrix holds the runs of every offset, the mean is their sum over the offset count: the ratio
+  // of the two run counts is the number of offsets used.
+  TEST_P(GIFGreyLevelRunLengthDirections, UseTheOffsetsOfTheDirection)
+  {
+    const DirectionCase &c = GetParam();
+    std::vector<int> values(27);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      values[i] = 1 + static_cast<int>((i * 7) % 3); // three levels, no axis-aligned pattern
+    auto feature = GIFGreyLevelRunLength::New();
+    feature->SetDirection(c.direction);
+    const auto image = c.dimension == 2 ? MakeImage<int>({9, 3}, values) : MakeImage<int, 3>({3, 3, 3}, values);
+    const auto mask = c.dimension == 2 ? MakeImage<unsigned char>({9, 3}, std::vector<unsigned char>(27, 1))
+                                       : MakeImage<unsigned char, 3>({3, 3, 3}, std::vector<unsigned char>(27, 1));
+    const auto result = ByName(feature->CalculateFeatures(image, mask));
+    EXPECT_DOUBLE_EQ(result.at("Run Length::Number of runs Comb.") / result.at("Run Length::Number of runs Means"), c.offsets);
+    EXPECT_DOUBLE_EQ(result.at("Run Length::Run percentage Comb."), result.at("Run Length::Run percentage Means"));
+  }
+
+  INSTANTIATE_TEST_SUITE_P(Cases, GIFGreyLevelRunLengthDirections, testing::ValuesIn(DirectionCases),
+                           [](const auto &info) {
+                             return std::to_string(info.param.dimension) + "D_direction" + std::to_string(info.param.direction);
+                           });
+
   TEST(GIFGreyLevelRunLength, InvalidInputsThrowBeforeAnythingIsAppended)
   {
     auto feature = GIFGreyLevelRunLength::New();
