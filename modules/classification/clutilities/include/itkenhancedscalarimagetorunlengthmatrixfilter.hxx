@@ -4,7 +4,6 @@
 #include "itkenhancedscalarimagetorunlengthmatrixfilter.h"
 
 #include <itkImageRegionConstIteratorWithIndex.h>
-#include <itkMath.h>
 
 #include <quolog.h>
 
