@@ -5,6 +5,7 @@
 #include "vexogiffirstordernumericstatistics.h"
 #include "vexogifcooccurencematrix.h"
 #include "vexogifcooccurencematrix2.h"
+#include "vexogifgreylevelrunlength.h"
 
 namespace featuretestdriver
 {
@@ -15,6 +16,7 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFFirstOrderNumericStatistics::New().GetPointer());
     classes.push_back(vexo::GIFCooccurenceMatrix::New().GetPointer());
     classes.push_back(vexo::GIFCooccurenceMatrix2::New().GetPointer());
+    classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
