@@ -3,7 +3,10 @@
 
 #include <itkImageIOBase.h>
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <type_traits>
 
 #include "vexopixeltype.h"
 
@@ -24,6 +27,26 @@ namespace vexo
     constexpr itk::IOComponentEnum code = ScalarComponentCode<T>();
     static_assert(code != itk::IOComponentEnum::UNKNOWNCOMPONENTTYPE, "not a scalar pixel type");
     return PixelType(code, itk::IOPixelEnum::SCALAR, sizeof(T), components, itk::ImageIOBase::GetComponentTypeAsString(code), "");
+  }
+
+  /** `value` as a pixel value of type T: integer types truncate toward zero, a value beyond the range
+   *  of T becomes its extreme instead of an undefined conversion, and NaN becomes 0 in an integer
+   *  type. A double passes unchanged. */
+  template <typename T>
+  T ToPixelValue(double value)
+  {
+    if constexpr (std::is_same_v<T, double>)
+      return value;
+    else
+    {
+      if (std::isnan(value))
+        return std::is_integral_v<T> ? T(0) : static_cast<T>(value);
+      if (value <= static_cast<double>(std::numeric_limits<T>::lowest()))
+        return std::numeric_limits<T>::lowest();
+      if (value >= static_cast<double>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+      return static_cast<T>(value);
+    }
   }
 } // namespace vexo
 

@@ -2,9 +2,12 @@
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagecast.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexopixeltypetraits.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <typeinfo>
 
 using vexotest::MakeRampImage;
@@ -119,4 +122,17 @@ TEST(CastToItkImage, ConvertsValuesOnTheSameGrid)
 
   itk::Image<double, 2>::Pointer wrongDimension;
   EXPECT_THROW(vexo::CastToItkImage(image.GetPointer(), wrongDimension), vexo::AccessByItkException);
+}
+
+TEST(ToPixelValue, TruncatesAndClampsToTheType)
+{
+  EXPECT_EQ(vexo::ToPixelValue<short>(10.9), 10);      // toward zero
+  EXPECT_EQ(vexo::ToPixelValue<short>(-10.7), -10);    // toward zero, not down
+  EXPECT_EQ(vexo::ToPixelValue<short>(1e6), 32767);    // beyond the type: its extreme
+  EXPECT_EQ(vexo::ToPixelValue<unsigned char>(-3.0), 0);
+  EXPECT_EQ(vexo::ToPixelValue<unsigned int>(5e9), 4294967295u);
+  EXPECT_EQ(vexo::ToPixelValue<int>(std::nan("")), 0); // no integer holds NaN
+  EXPECT_EQ(vexo::ToPixelValue<float>(1e300), std::numeric_limits<float>::max());
+  EXPECT_TRUE(std::isnan(vexo::ToPixelValue<float>(std::nan(""))));
+  EXPECT_EQ(vexo::ToPixelValue<double>(-1e300), -1e300);
 }

@@ -19,7 +19,6 @@ namespace vexo
   /** Texts of the computation's errors. */
   constexpr const char *RunLengthNoMaskText = "Run Length: no mask given";
   constexpr const char *RunLengthMaskSizeText = "Run Length: the mask must have the image's size; mask size ";
-  constexpr const char *RunLengthImageSizeText = ", image size ";
   constexpr const char *RunLengthDirection1In2DText =
     "Run Length: direction 1 (runs along the third axis only) needs a 3-D image; this image is 2-D";
 

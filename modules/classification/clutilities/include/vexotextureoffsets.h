@@ -26,6 +26,35 @@ namespace vexo
     return offsets;
   }
 
+  /** The half-neighbourhood offsets scaled by `range` (each component times range, truncated toward
+   *  zero) and chosen by `direction`: 1, the single unscaled offset (0, 0, 1) in 3-D and (0, 0) in
+   *  2-D; 2 to D + 1, the offsets that do not move along axis direction - 2; any other value, all. */
+  template <unsigned int D>
+  std::vector<itk::Offset<D>> SelectTextureOffsets(double range, int direction)
+  {
+    std::vector<itk::Offset<D>> offsets;
+    if (direction == 1)
+    {
+      itk::Offset<D> single;
+      single.Fill(0);
+      if (D == 3)
+        single[D - 1] = 1;
+      offsets.push_back(single);
+      return offsets;
+    }
+    for (const itk::Offset<D> &unit : HalfNeighborhoodOffsets<D>())
+    {
+      itk::Offset<D> scaled;
+      for (unsigned int axis = 0; axis < D; ++axis)
+        scaled[axis] = static_cast<itk::OffsetValueType>(static_cast<double>(unit[axis]) * range);
+      const bool movesAlongDroppedAxis =
+        direction >= 2 && direction <= static_cast<int>(D) + 1 && scaled[direction - 2] != 0;
+      if (!movesAlongDroppedAxis)
+        offsets.push_back(scaled);
+    }
+    return offsets;
+  }
+
   /** Mean and population deviation (divisor n) of a series, in one pass with Welford's recurrence,
    *  so the deviation of equal values is exactly 0 and never the root of a negative number. */
   class RunningMeanAndDeviation

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "usany.h"
+#include "vexomasksize.h"
 #include "vexoaccessbyitkexception.h"
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
@@ -224,7 +225,7 @@ namespace
     }
     catch (const vexo::Exception &e)
     {
-      EXPECT_EQ(std::string(e.GetDescription()), std::string(vexo::RunLengthMaskSizeText) + "4x2" + vexo::RunLengthImageSizeText + "8x1");
+      EXPECT_EQ(std::string(e.GetDescription()), std::string(vexo::RunLengthMaskSizeText) + "4x2" + vexo::MaskSizeImageText + "8x1");
     }
     EXPECT_THROW(vexo::CalculateGreyLevelRunLengthFeatures(image.GetPointer(), nullptr, list, settings), vexo::Exception);
     EXPECT_EQ(list.size(), 1u);

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <vector>
 
 #include "vexocooccurencefeaturevalues.h"
@@ -62,41 +61,6 @@ namespace vexo
     }
   }
 
-  namespace cooccurence
-  {
-    /** The unit offsets scaled by the range and chosen by the direction, in neighbourhood order. */
-    template <unsigned int D>
-    std::vector<itk::Offset<D>> SelectOffsets(double range, int direction)
-    {
-      std::vector<itk::Offset<D>> offsets;
-      if (direction == 1)
-      {
-        // One offset along the third axis, whatever the range, as the other texture classes take it.
-        if constexpr (D < 3)
-          vexoThrow() << CooccurenceDirectionOneText;
-        else
-        {
-          itk::Offset<D> along;
-          along.Fill(0);
-          along[2] = 1;
-          offsets.push_back(along);
-        }
-        return offsets;
-      }
-      for (const itk::Offset<D> &unit : HalfNeighborhoodOffsets<D>())
-      {
-        itk::Offset<D> scaled;
-        for (unsigned int axis = 0; axis < D; ++axis)
-          scaled[axis] = static_cast<itk::OffsetValueType>(static_cast<double>(unit[axis]) * range);
-        const bool movesAlongSkippedAxis =
-          direction >= 2 && direction <= static_cast<int>(D) + 1 && scaled[direction - 2] != 0;
-        if (!movesAlongSkippedAxis)
-          offsets.push_back(scaled);
-      }
-      return offsets;
-    }
-  } // namespace cooccurence
-
   template <typename TPixel, unsigned int VDimension>
   void CalculateCooccurenceFeatures(const itk::Image<TPixel, VDimension> *image,
                                     Image::Pointer mask,
@@ -114,8 +78,11 @@ namespace vexo
     if (settings.Bins < 1)
       vexoThrow() << CooccurenceBinsText << settings.Bins;
     CheckMaskSize(CooccurenceMaskSizeText, mask.GetPointer(), image->GetLargestPossibleRegion().GetSize());
+    // Direction 1 is the single step along the third axis, which a 2-D image does not have.
+    if (VDimension == 2 && settings.Direction == 1)
+      vexoThrow() << CooccurenceDirectionOneText;
     const std::vector<itk::Offset<VDimension>> offsets =
-      cooccurence::SelectOffsets<VDimension>(settings.Range, settings.Direction);
+      SelectTextureOffsets<VDimension>(settings.Range, settings.Direction);
 
     typename MaskType::Pointer itkMask;
     CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);

@@ -3,71 +3,18 @@
 
 #include "vexogifgreylevelrunlength.h"
 
-#include <itkenhancedscalarimagetorunlengthfeaturesfilter.h>
+#include "itkenhancedscalarimagetorunlengthfeaturesfilter.h"
 
 #include <cmath>
-#include <limits>
-#include <sstream>
-#include <type_traits>
 
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexopixeltypetraits.h"
+#include "vexomasksize.h"
+#include "vexotextureoffsets.h"
 
 namespace vexo
 {
-  namespace runlength
-  {
-    /** An intensity bound as a pixel value: integer types truncate toward zero, and a bound beyond
-     *  the type's range becomes the type's extreme instead of an undefined conversion. */
-    template <typename TPixel>
-    TPixel ToPixel(double value)
-    {
-      if constexpr (std::is_integral_v<TPixel>)
-      {
-        if (std::isnan(value))
-          return TPixel(0);
-        if (value <= static_cast<double>(std::numeric_limits<TPixel>::lowest()))
-          return std::numeric_limits<TPixel>::lowest();
-        if (value >= static_cast<double>(std::numeric_limits<TPixel>::max()))
-          return std::numeric_limits<TPixel>::max();
-        return static_cast<TPixel>(value);
-      }
-      else if constexpr (std::is_same_v<TPixel, float>)
-      {
-        if (value <= static_cast<double>(std::numeric_limits<float>::lowest()))
-          return std::numeric_limits<float>::lowest();
-        if (value >= static_cast<double>(std::numeric_limits<float>::max()))
-          return std::numeric_limits<float>::max();
-        return static_cast<float>(value);
-      }
-      else
-        return static_cast<TPixel>(value);
-    }
-
-    template <typename TSize>
-    std::string SizeText(const TSize &size, unsigned int dimension)
-    {
-      std::ostringstream text;
-      for (unsigned int i = 0; i < dimension; ++i)
-        text << (i ? "x" : "") << size[i];
-      return text.str();
-    }
-
-    /** The mask is read at the image's indices, so it must have the image's size. */
-    template <typename ImageType>
-    void CheckMaskSize(const ImageType *image, const Image *mask)
-    {
-      constexpr unsigned int D = ImageType::ImageDimension;
-      const auto imageSize = image->GetLargestPossibleRegion().GetSize();
-      bool same = mask->GetDimension() == D;
-      for (unsigned int i = 0; same && i < D; ++i)
-        same = mask->GetDimension(static_cast<int>(i)) == imageSize[i];
-      if (!same)
-        vexoThrow() << RunLengthMaskSizeText << SizeText(mask->GetDimensions(), mask->GetDimension())
-                    << RunLengthImageSizeText << SizeText(imageSize, D);
-    }
-  } // namespace runlength
-
   template <typename TPixel, unsigned int VDimension>
   void CalculateGreyLevelRunLengthFeatures(const itk::Image<TPixel, VDimension> *image,
                                            Image::Pointer mask,
@@ -79,7 +26,7 @@ namespace vexo
 
     if (mask.IsNull())
       vexoThrow() << RunLengthNoMaskText;
-    runlength::CheckMaskSize(image, mask.GetPointer());
+    CheckMaskSize(RunLengthMaskSizeText, mask.GetPointer(), image->GetLargestPossibleRegion().GetSize());
     // A 2-D image has no third axis to run along.
     if (VDimension == 2 && settings.Direction == 1)
       vexoThrow() << RunLengthDirection1In2DText;
@@ -91,31 +38,16 @@ namespace vexo
     auto combinedFilter = FilterType::New();
     auto offsets = FilterType::OffsetVector::New();
 
-    const auto defaults = perOffsetFilter->GetOffsets();
-    for (auto it = defaults->Begin(); it != defaults->End(); ++it)
-    {
-      const typename FilterType::OffsetType offset = it->Value();
-      const std::uint32_t d = settings.Direction;
-      if (d == 1)
-      {
-        typename FilterType::OffsetType alongZ;
-        alongZ.Fill(0);
-        alongZ[VDimension - 1] = 1;
-        offsets->push_back(alongZ);
-        break;
-      }
-      if ((d == 2 && offset[0] != 0) || (d == 3 && offset[1] != 0) || (VDimension == 3 && d == 4 && offset[VDimension - 1] != 0))
-        continue;
+    for (const auto &offset : SelectTextureOffsets<VDimension>(1.0, settings.Direction))
       offsets->push_back(offset);
-    }
 
     auto requestedFeatures = FilterType::FeatureNameVector::New();
     for (short code = 0; code < itk::Statistics::NumberOfRunLengthFeatures; ++code)
       requestedFeatures->push_back(code);
 
     const unsigned int bins = settings.Bins >= 2 ? static_cast<unsigned int>(settings.Bins) : 256u;
-    const TPixel minimum = runlength::ToPixel<TPixel>(settings.MinimumIntensity);
-    const TPixel maximum = runlength::ToPixel<TPixel>(settings.MaximumIntensity);
+    const TPixel minimum = ToPixelValue<TPixel>(settings.MinimumIntensity);
+    const TPixel maximum = ToPixelValue<TPixel>(settings.MaximumIntensity);
     for (FilterType *filter : {perOffsetFilter.GetPointer(), combinedFilter.GetPointer()})
     {
       filter->SetOffsets(offsets);
