@@ -8,13 +8,6 @@ list(APPEND VEXOCLUTILITIES_TEST_SOURCES
   test/vexocooccurencematrixholdertest.cpp
   test/vexocooccurencefeaturevaluestest.cpp
   test/vexogifcooccurencematrix2test.cpp)
-# The class run end to end through the feature-class test driver (its targets are made later).
-if(VEXO_BUILD_TESTING AND "src/vexofeatureresultwritter.cpp" IN_LIST VEXOCLUTILITIES_SOURCES)
-  vexo_add_gtest(VexoCLCooccurenceDriverTests
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test/driver/cooccurencematrix2drivertest.cpp
-    LIBS VexoCLFeatureTestDriverRun VexoProgramTesting ${ITK_LIBRARIES}
-    LABELS features)
-  add_dependencies(VexoCLCooccurenceDriverTests VexoCLFeatureTestDriver)
-  target_compile_definitions(VexoCLCooccurenceDriverTests PRIVATE
-    FEATURE_TEST_DRIVER="$<TARGET_FILE:VexoCLFeatureTestDriver>")
-endif()
+# End-to-end runs through the feature-class test driver.
+list(APPEND VEXOCLUTILITIES_DRIVER_TEST_SOURCES
+  test/driver/cooccurencematrix2drivertest.cpp)

@@ -8,13 +8,6 @@ list(APPEND VEXOCLUTILITIES_TEST_SOURCES
   test/itkenhancedscalarimagetotexturefeaturesfiltertest.cpp
   test/vexogifcooccurencematrixtest.cpp)
 
-# End-to-end runs of the class through the feature-class test driver (defined after this file).
-if(VEXO_BUILD_TESTING AND "src/vexofeatureresultwritter.cpp" IN_LIST VEXOCLUTILITIES_SOURCES)
-  vexo_add_gtest(VexoCLDeprecatedCooccurenceDriverTests
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test/driver/deprecatedcooccurencedrivertest.cpp
-    LIBS VexoCLUtilities VexoProgramTesting ${ITK_LIBRARIES}
-    LABELS features)
-  add_dependencies(VexoCLDeprecatedCooccurenceDriverTests VexoCLFeatureTestDriver)
-  target_compile_definitions(VexoCLDeprecatedCooccurenceDriverTests PRIVATE
-    FEATURE_TEST_DRIVER="$<TARGET_FILE:VexoCLFeatureTestDriver>")
-endif()
+# End-to-end runs through the feature-class test driver.
+list(APPEND VEXOCLUTILITIES_DRIVER_TEST_SOURCES
+  test/driver/deprecatedcooccurencedrivertest.cpp)

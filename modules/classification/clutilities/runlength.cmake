@@ -9,13 +9,6 @@ list(APPEND VEXOCLUTILITIES_TEST_SOURCES
   test/itkenhancedscalarimagetorunlengthfeaturesfiltertest.cpp
   test/vexogifgreylevelrunlengthtest.cpp)
 
-# The run-length class through the feature-class test driver (the driver's targets are declared later).
-if(VEXO_BUILD_TESTING AND "src/vexofeatureresultwritter.cpp" IN_LIST VEXOCLUTILITIES_SOURCES)
-  vexo_add_gtest(VexoCLRunLengthDriverTests
-    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test/driver/greylevelrunlengthdrivertest.cpp
-    LIBS VexoProgramTesting ${ITK_LIBRARIES}
-    LABELS features)
-  add_dependencies(VexoCLRunLengthDriverTests VexoCLFeatureTestDriver)
-  target_compile_definitions(VexoCLRunLengthDriverTests PRIVATE
-    FEATURE_TEST_DRIVER="$<TARGET_FILE:VexoCLFeatureTestDriver>")
-endif()
+# End-to-end runs through the feature-class test driver.
+list(APPEND VEXOCLUTILITIES_DRIVER_TEST_SOURCES
+  test/driver/greylevelrunlengthdrivertest.cpp)

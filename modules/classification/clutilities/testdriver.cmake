@@ -17,7 +17,7 @@ if("src/vexofeatureresultwritter.cpp" IN_LIST VEXOCLUTILITIES_SOURCES)
   target_compile_definitions(VexoCLFeatureTestDriverWithProbe PRIVATE FEATURE_TEST_DRIVER_WITH_PROBE)
 
   vexo_add_gtest(VexoCLFeatureTestDriverTests
-    SOURCES ${_driver_dir}/featuretestdrivertest.cpp
+    SOURCES ${_driver_dir}/featuretestdrivertest.cpp ${VEXOCLUTILITIES_DRIVER_TEST_SOURCES}
     LIBS VexoCLFeatureTestDriverRun VexoProgramTesting ${ITK_LIBRARIES}
     LABELS features)
   add_dependencies(VexoCLFeatureTestDriverTests VexoCLFeatureTestDriver VexoCLFeatureTestDriverWithProbe)

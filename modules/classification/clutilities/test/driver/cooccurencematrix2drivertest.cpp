@@ -2,16 +2,13 @@
 // a temporary folder and checks the table's columns and values.
 
 #include <itkImage.h>
-#include <itkImageFileWriter.h>
-#include <itkImageRegionIteratorWithIndex.h>
 
 #include <gtest/gtest.h>
 
-#include "vexoprogramtesthelpers.h"
+#include "drivertesthelpers.h"
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,30 +17,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-  template <class T>
-  void WriteImage(const fs::path &path, const std::function<T(const itk::Index<2> &)> &value)
-  {
-    using ImageType = itk::Image<T, 2>;
-    auto image = ImageType::New();
-    image->SetRegions(typename ImageType::RegionType(itk::Size<2>{{4, 4}}));
-    image->Allocate();
-    for (itk::ImageRegionIteratorWithIndex<ImageType> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
-      it.Set(value(it.GetIndex()));
-    auto writer = itk::ImageFileWriter<ImageType>::New();
-    writer->SetInput(image);
-    writer->SetFileName(path.string());
-    writer->Update();
-  }
-
-  std::vector<std::string> Cells(const std::string &line)
-  {
-    std::vector<std::string> result;
-    std::istringstream stream(line);
-    for (std::string cell; std::getline(stream, cell, ';');)
-      result.push_back(cell);
-    return result;
-  }
-
   const std::string ClassName = "Co-occurenced Based Features::";
 
   // 4x4 vertical stripes: columns 0 and 1 hold 1, columns 2 and 3 hold 2; the mask covers everything.
@@ -54,8 +27,8 @@ namespace
   protected:
     void SetUp() override
     {
-      WriteImage<short>(m_Root / "image.nrrd", [](const itk::Index<2> &i) { return static_cast<short>(i[0] < 2 ? 1 : 2); });
-      WriteImage<unsigned char>(m_Root / "mask.nrrd", [](const itk::Index<2> &) { return 1; });
+      drivertest::WriteImageBy<short>(m_Root / "image.nrrd", itk::Size<2>{{4, 4}}, [](const itk::Index<2> &i) { return static_cast<short>(i[0] < 2 ? 1 : 2); });
+      drivertest::WriteImage<unsigned char>(m_Root / "mask.nrrd", itk::Size<2>{{4, 4}}, std::vector<unsigned char>(16, 1));
     }
 
     vexotest::ProgramRun Run(std::vector<std::string> arguments) const
@@ -68,12 +41,9 @@ namespace
     /** Header cells and value cells of the table's two lines. */
     void ReadTable(std::vector<std::string> &names, std::vector<std::string> &values) const
     {
-      std::istringstream table(vexotest::ReadFile(m_Root / "table.csv"));
-      std::string headerLine, valueLine;
-      std::getline(table, headerLine);
-      std::getline(table, valueLine);
-      names = Cells(headerLine);
-      values = Cells(valueLine);
+      drivertest::HeaderAndRow table = drivertest::ReadHeaderAndRow(m_Root / "table.csv");
+      names = std::move(table.header);
+      values = std::move(table.row);
     }
 
     vexotest::ScratchFolder m_Scratch{"cooccurence-driver-test"};

@@ -2,11 +2,10 @@
 // into a temporary folder and checks the columns and values of the table it writes.
 
 #include <itkImage.h>
-#include <itkImageFileWriter.h>
 
 #include <gtest/gtest.h>
 
-#include "vexoprogramtesthelpers.h"
+#include "drivertesthelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,31 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-  template <class T>
-  void WriteSquare(const fs::path &path, const std::vector<T> &values)
-  {
-    using ImageType = itk::Image<T, 2>;
-    auto image = ImageType::New();
-    typename ImageType::SizeType size;
-    size.Fill(2);
-    image->SetRegions(size);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
-    auto writer = itk::ImageFileWriter<ImageType>::New();
-    writer->SetInput(image);
-    writer->SetFileName(path.string());
-    writer->Update();
-  }
-
-  std::vector<std::string> Cells(const std::string &line)
-  {
-    std::vector<std::string> result;
-    std::istringstream stream(line);
-    for (std::string cell; std::getline(stream, cell, ';');)
-      result.push_back(cell);
-    return result;
-  }
-
   // The 2x2 image  y=0: 0 1 / y=1: 2 3  under a full mask. The pixel range is [0, 3] (the extremes
   // widened by half a level, truncated), so the 256 bins span [0, 4] and a value v falls in bin 64 v.
   // The four offsets pair values 3 apart (one pair), 2 apart (two), 1 apart (one) and 1 apart (two):
@@ -56,8 +30,8 @@ namespace
   protected:
     void SetUp() override
     {
-      WriteSquare<short>(m_Root / "image.nrrd", {0, 1, 2, 3});
-      WriteSquare<unsigned char>(m_Root / "mask.nrrd", {1, 1, 1, 1});
+      drivertest::WriteImage<short>(m_Root / "image.nrrd", itk::Size<2>{{2, 2}}, {0, 1, 2, 3});
+      drivertest::WriteImage<unsigned char>(m_Root / "mask.nrrd", itk::Size<2>{{2, 2}}, {1, 1, 1, 1});
     }
 
     /** Runs the driver with a header row and returns the names and values of the row. */
@@ -67,11 +41,7 @@ namespace
       arguments.insert(arguments.end(), extra.begin(), extra.end());
       const vexotest::ProgramRun run = vexotest::RunProgram(m_Root, FEATURE_TEST_DRIVER, arguments);
       ASSERT_EQ(run.exitCode, 0) << run.err;
-      std::istringstream table(vexotest::ReadFile(m_Root / "table.csv"));
-      std::string headerLine, valueLine;
-      std::getline(table, headerLine);
-      std::getline(table, valueLine);
-      const std::vector<std::string> header = Cells(headerLine), row = Cells(valueLine);
+      const auto [header, row] = drivertest::ReadHeaderAndRow(m_Root / "table.csv");
       ASSERT_EQ(header.size(), row.size());
       ASSERT_GE(header.size(), 2u);
       // Between the description column and the row end.

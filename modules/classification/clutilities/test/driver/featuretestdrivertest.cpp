@@ -2,8 +2,6 @@
 // the table it appends, its exit code and its error messages.
 
 #include <itkImage.h>
-#include <itkImageFileWriter.h>
-#include <itkImageRegionIteratorWithIndex.h>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "drivertesthelpers.h"
 #include "featuretestdriver.h"
 
 namespace fs = std::filesystem;
@@ -30,21 +28,6 @@ namespace
   using vexotest::ReadFile;
   using RunResult = vexotest::ProgramRun;
 
-  template <class T>
-  void WriteVolume(const fs::path &path, const itk::Size<3> &size, const std::function<T(const itk::Index<3> &)> &value)
-  {
-    using ImageType = itk::Image<T, 3>;
-    auto image = ImageType::New();
-    image->SetRegions(typename ImageType::RegionType(size));
-    image->Allocate();
-    for (itk::ImageRegionIteratorWithIndex<ImageType> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
-      it.Set(value(it.GetIndex()));
-    auto writer = itk::ImageFileWriter<ImageType>::New();
-    writer->SetInput(image);
-    writer->SetFileName(path.string());
-    writer->Update();
-  }
-
   // Image 2x2x2 with value 1 + x + 2y + 4z (1 to 8). The mask holds (0,0,0), (1,0,0), (0,1,0) of
   // slice z=0 (values 1, 2, 3) and (1,1,1) of slice z=1 (value 8): 4 voxels, mean 14 / 4 = 3.5.
   class FeatureTestDriver : public ::testing::Test
@@ -53,12 +36,12 @@ namespace
     void SetUp() override
     {
       const itk::Size<3> size{{2, 2, 2}};
-      WriteVolume<short>(m_Root / "image.nrrd", size,
+      drivertest::WriteImageBy<short>(m_Root / "image.nrrd", size,
                          [](const itk::Index<3> &i) { return static_cast<short>(1 + i[0] + 2 * i[1] + 4 * i[2]); });
-      WriteVolume<unsigned char>(m_Root / "mask.nrrd", size, [](const itk::Index<3> &i) {
+      drivertest::WriteImageBy<unsigned char>(m_Root / "mask.nrrd", size, [](const itk::Index<3> &i) {
         return static_cast<unsigned char>(i[2] == 0 ? (i[0] + i[1] < 2) : (i[0] == 1 && i[1] == 1));
       });
-      WriteVolume<unsigned char>(m_Root / "bigmask.nrrd", itk::Size<3>{{2, 2, 3}}, [](const itk::Index<3> &) { return 1; });
+      drivertest::WriteImageBy<unsigned char>(m_Root / "bigmask.nrrd", itk::Size<3>{{2, 2, 3}}, [](const itk::Index<3> &) { return 1; });
     }
 
     RunResult Run(const std::string &program, const std::vector<std::string> &arguments) const
@@ -216,18 +199,8 @@ namespace
     const RunResult run = Run(FEATURE_TEST_DRIVER,
                               {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--first-order", "--first-order-numeric", "--header"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::istringstream table(Table());
-    std::string headerLine, valueLine;
-    std::getline(table, headerLine);
-    std::getline(table, valueLine);
-    auto cells = [](const std::string &line) {
-      std::vector<std::string> result;
-      std::istringstream stream(line);
-      for (std::string cell; std::getline(stream, cell, ';');)
-        result.push_back(cell);
-      return result;
-    };
-    const std::vector<std::string> names = cells(headerLine), values = cells(valueLine);
+    const drivertest::HeaderAndRow table = drivertest::ReadHeaderAndRow(m_Root / "table.csv");
+    const std::vector<std::string> &names = table.header, &values = table.row;
     ASSERT_EQ(names.size(), values.size());
     std::map<std::string, double> byName;
     int firstOrder = 0, numeric = 0;

@@ -2,11 +2,10 @@
 // temporary folder and checks the columns and values of the table.
 
 #include <itkImage.h>
-#include <itkImageFileWriter.h>
 
 #include <gtest/gtest.h>
 
-#include "vexoprogramtesthelpers.h"
+#include "drivertesthelpers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,48 +18,21 @@ namespace fs = std::filesystem;
 
 namespace
 {
-  template <class T>
-  void WriteRow(const fs::path &path, const std::vector<T> &values)
-  {
-    using ImageType = itk::Image<T, 2>;
-    auto image = ImageType::New();
-    image->SetRegions(typename ImageType::SizeType{{values.size(), 1}});
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
-    auto writer = itk::ImageFileWriter<ImageType>::New();
-    writer->SetInput(image);
-    writer->SetFileName(path.string());
-    writer->Update();
-  }
-
-  std::vector<std::string> Cells(const std::string &line)
-  {
-    std::vector<std::string> result;
-    std::istringstream stream(line);
-    for (std::string cell; std::getline(stream, cell, ';');)
-      result.push_back(cell);
-    return result;
-  }
-
   // The row 1,1,1,2,2,1,1,1 inside a full mask, with the four 2-D offsets: across the row every voxel is a
   // run (8 runs for each of three offsets), along it the runs are 3, 2 and 3 voxels long (3 runs).
   TEST(GreyLevelRunLengthDriver, WritesFiftyOneRunLengthColumns)
   {
     vexotest::ScratchFolder scratch("runlengthdriver-test");
     const fs::path root = scratch.Path();
-    WriteRow<short>(root / "image.nrrd", {1, 1, 1, 2, 2, 1, 1, 1});
-    WriteRow<unsigned char>(root / "mask.nrrd", std::vector<unsigned char>(8, 1));
+    drivertest::WriteImage<short>(root / "image.nrrd", itk::Size<2>{{8, 1}}, {1, 1, 1, 2, 2, 1, 1, 1});
+    drivertest::WriteImage<unsigned char>(root / "mask.nrrd", itk::Size<2>{{8, 1}}, std::vector<unsigned char>(8, 1));
 
     const auto run = vexotest::RunProgram(
       root, FEATURE_TEST_DRIVER,
       {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--run-length", "--rl::bins", "2", "--header"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    std::istringstream table(vexotest::ReadFile(root / "table.csv"));
-    std::string headerLine, valueLine;
-    std::getline(table, headerLine);
-    std::getline(table, valueLine);
-    const std::vector<std::string> names = Cells(headerLine), values = Cells(valueLine);
+    const auto [names, values] = drivertest::ReadHeaderAndRow(root / "table.csv");
     ASSERT_EQ(names.size(), values.size());
     ASSERT_EQ(names.size(), 51u + 2); // description and end marker around the features
 
