@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "firstordertesthelpers.h"
+#include "featuretesthelpers.h"
 
 #include <quolog.h>
 
@@ -22,23 +22,9 @@ namespace
 {
   using vexo::FeatureValueList;
   using vexo::GIFCooccurenceMatrix2;
-  using firstordertest::ByName;
+  using featuretest::ByName;
 
-  template <typename T, unsigned int D>
-  vexo::Image::Pointer MakeImage(const std::vector<unsigned int> &size, const std::vector<T> &values)
-  {
-    using ImageType = itk::Image<T, D>;
-    auto image = ImageType::New();
-    typename ImageType::SizeType itkSize;
-    for (unsigned int d = 0; d < D; ++d)
-      itkSize[d] = size[d];
-    image->SetRegions(itkSize);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
-    vexo::Image::Pointer result;
-    vexo::ItkImageToVexoImage(image.GetPointer(), result);
-    return result;
-  }
+  using featuretest::MakeImage;
 
   // 4x4 vertical stripes (x fastest): columns 0 and 1 hold 1, columns 2 and 3 hold 2. With two bins
   // over the masked range 1..2, intensity 1 is bin 0 and intensity 2 bin 1.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "firstordertesthelpers.h"
+#include "featuretesthelpers.h"
 #include "usany.h"
 #include "vexomasksize.h"
 #include "vexoaccessbyitkexception.h"
@@ -24,24 +24,13 @@ namespace
 {
   using vexo::FeatureValueList;
   using vexo::GIFCooccurenceMatrix;
-  using firstordertest::ByName;
+  using featuretest::ByName;
 
   /** An image of `size` (x fastest) holding `values` converted to T. */
   template <typename T, unsigned int D = 2>
   vexo::Image::Pointer MakeImage(const std::vector<double> &values, const std::vector<unsigned int> &size)
   {
-    using ImageType = itk::Image<T, D>;
-    auto image = ImageType::New();
-    typename ImageType::SizeType itkSize;
-    for (unsigned int i = 0; i < D; ++i)
-      itkSize[i] = size[i];
-    image->SetRegions(itkSize);
-    image->Allocate();
-    for (std::size_t k = 0; k < values.size(); ++k)
-      image->GetBufferPointer()[k] = static_cast<T>(values[k]);
-    vexo::Image::Pointer result;
-    vexo::ItkImageToVexoImage(image.GetPointer(), result);
-    return result;
+    return featuretest::MakeImage<T, D>(size, values);
   }
 
   // The 2x2 image  y=0: 0 1 / y=1: 2 3  under a full mask. With the pixel range fixed to [0, 255] a bin

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "firstordertesthelpers.h"
+#include "featuretesthelpers.h"
 
 #include <array>
 #include <cmath>
@@ -62,7 +62,7 @@ namespace
     return settings;
   }
 
-  using firstordertest::ByName;
+  using featuretest::ByName;
 
   struct Expected
   {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "firstordertesthelpers.h"
+#include "featuretesthelpers.h"
 
 #include <cmath>
 #include <map>
@@ -45,7 +45,7 @@ namespace
     return mask;
   }
 
-  using firstordertest::ByName;
+  using featuretest::ByName;
 
   struct Expected
   {

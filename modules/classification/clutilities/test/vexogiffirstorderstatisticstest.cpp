@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "firstordertesthelpers.h"
+#include "featuretesthelpers.h"
 
 #include <quolog.h>
 
@@ -43,7 +43,7 @@ namespace
     return result;
   }
 
-  using firstordertest::ByName;
+  using featuretest::ByName;
 
   const std::vector<int> Intensities = {1, 2, 3, 6};
   const vexo::Image::Pointer FullMask() { return MakeImage<unsigned char>({1, 1, 1, 1}); }

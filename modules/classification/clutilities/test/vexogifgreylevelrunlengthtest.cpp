@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "firstordertesthelpers.h"
+#include "featuretesthelpers.h"
 
 #include <quolog.h>
 
@@ -20,23 +20,9 @@ namespace
 {
   using vexo::FeatureValueList;
   using vexo::GIFGreyLevelRunLength;
-  using firstordertest::ByName;
+  using featuretest::ByName;
 
-  template <typename T, unsigned int D = 2>
-  vexo::Image::Pointer MakeImage(const std::vector<unsigned int> &size, const std::vector<T> &values)
-  {
-    using ImageType = itk::Image<T, D>;
-    auto image = ImageType::New();
-    typename ImageType::SizeType itkSize;
-    for (unsigned int d = 0; d < D; ++d)
-      itkSize[d] = size[d];
-    image->SetRegions(itkSize);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
-    vexo::Image::Pointer result;
-    vexo::ItkImageToVexoImage(image.GetPointer(), result);
-    return result;
-  }
+  using featuretest::MakeImage;
 
   const std::vector<int> Row = {1, 1, 1, 2, 2, 1, 1, 1};
   vexo::Image::Pointer RowImage() { return MakeImage<int>({8, 1}, Row); }
