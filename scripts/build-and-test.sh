@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the suite in Release and runs every test, then builds it
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs the platform, bridge and classification-core tests
-# under them. Exits non-zero at the first failure.
+# Installs the dependencies, builds the suite in Release and runs every test, then builds it with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test again under them. Exits non-zero
+# at the first failure.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -17,7 +17,6 @@ ctest --preset release --output-on-failure -j8
 echo "== Sanitizer build (build-asan/)"
 # The build preset and the test preset both carry the sanitizer options (halt on error, stack
 # traces, leak suppressions for Debian's libraries), because test discovery runs the programs.
-# Only the platform, bridge and classification-core tests are built here: they are the ones run under the sanitizers.
 cmake --preset asan
 cmake --build --preset asan --parallel "$jobs"
 ctest --preset asan --output-on-failure -j8
