@@ -55,7 +55,9 @@ namespace itk
       void SetInput(const ImageType *image);
       /** Only pairs whose two voxels carry the value 1 in the mask are counted. */
       void SetMaskImage(const ImageType *mask);
-      /** Only pairs whose two values lie in [min, max] are counted; the histogram axes span min to max + 1. */
+      /** Only pairs whose two values lie in [min, max] are counted; the histogram axes span min to max + 1.
+       *  Throws itk::ExceptionObject for a max that is the largest int or unsigned int, whose max + 1
+       *  the generator cannot form. */
       void SetPixelValueMinMax(PixelType min, PixelType max);
 
       virtual const FeatureValueVectorPointer &GetFeatureMeans() const { return m_FeatureMeans; }

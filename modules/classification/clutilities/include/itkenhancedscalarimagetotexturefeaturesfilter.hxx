@@ -4,6 +4,8 @@
 #include "itkenhancedscalarimagetotexturefeaturesfilter.h"
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "vexotextureoffsets.h"
@@ -67,6 +69,11 @@ namespace itk
     void EnhancedScalarImageToTextureFeaturesFilter<TImage, THistogramFrequencyContainer>::SetPixelValueMinMax(PixelType min,
                                                                                                           PixelType max)
     {
+      // The generator forms its upper bin edge as max + 1 in the pixel type (narrower types are
+      // promoted to int first): at the largest int or unsigned int it would overflow or wrap to 0.
+      if constexpr (std::is_integral_v<PixelType> && sizeof(PixelType) >= sizeof(int))
+        if (max == std::numeric_limits<PixelType>::max())
+          itkExceptionMacro(<< "The pixel value range must end below the pixel type's largest value " << +max);
       m_MatrixGenerator->SetPixelValueMinMax(min, max);
       this->Modified();
     }

@@ -5,6 +5,7 @@
 #include <itkImage.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace
@@ -184,5 +185,22 @@ namespace
     filter->SetInput(MakeRow(Row));
     filter->SetOffsets(Offsets({}));
     EXPECT_THROW(filter->Update(), itk::ExceptionObject);
+  }
+} // namespace
+
+namespace
+{
+  // The co-occurrence generator's upper bin edge is max + 1 in the pixel type: at the largest int or
+  // unsigned int it cannot be formed, so such a range is refused instead of counting nothing.
+  TEST(EnhancedScalarImageToTextureFeaturesFilter, RefusesARangeEndingAtTheLargestIntOrUnsignedInt)
+  {
+    using UIntFilter = itk::Statistics::EnhancedScalarImageToTextureFeaturesFilter<itk::Image<unsigned int, 2>>;
+    using IntFilter = itk::Statistics::EnhancedScalarImageToTextureFeaturesFilter<itk::Image<int, 2>>;
+    using CharFilter = itk::Statistics::EnhancedScalarImageToTextureFeaturesFilter<itk::Image<unsigned char, 2>>;
+    EXPECT_THROW(UIntFilter::New()->SetPixelValueMinMax(0, std::numeric_limits<unsigned int>::max()), itk::ExceptionObject);
+    EXPECT_THROW(IntFilter::New()->SetPixelValueMinMax(0, std::numeric_limits<int>::max()), itk::ExceptionObject);
+    EXPECT_NO_THROW(UIntFilter::New()->SetPixelValueMinMax(0, std::numeric_limits<unsigned int>::max() - 1));
+    // Narrower types are promoted to int before the + 1, so their largest value is a valid end.
+    EXPECT_NO_THROW(CharFilter::New()->SetPixelValueMinMax(0, 255));
   }
 } // namespace
