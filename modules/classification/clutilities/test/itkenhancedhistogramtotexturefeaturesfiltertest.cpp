@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexotestparametername.h"
+
 #include <itkDenseFrequencyContainer2.h>
 #include <itkHistogram.h>
 
@@ -134,13 +136,7 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(Cases, EnhancedHistogramToTextureFeaturesFilterFormulas, testing::ValuesIn(FormulaCases),
-                           [](const auto &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                               if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                 ch = '_';
-                             return name;
-                           });
+                           [](const auto &info) { return vexotest::ParameterName(info.param.name); });
 
   TEST(EnhancedHistogramToTextureFeaturesFilter, ProbabilitiesAtTheThresholdAddNoEntropy)
   {

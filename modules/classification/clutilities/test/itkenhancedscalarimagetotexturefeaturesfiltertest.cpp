@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexotestparametername.h"
+
 #include <itkImage.h>
 
 #include <algorithm>
@@ -95,13 +97,7 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(Cases, EnhancedScalarImageToTextureFeaturesFilterOffsets, testing::ValuesIn(OffsetCases),
-                           [](const auto &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                               if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                 ch = '_';
-                             return name;
-                           });
+                           [](const auto &info) { return vexotest::ParameterName(info.param.name); });
 
   TEST(EnhancedScalarImageToTextureFeaturesFilter, Defaults)
   {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexotestparametername.h"
+
 #include "filtertesthelpers.h"
 
 #include <cmath>
@@ -162,13 +164,7 @@ namespace
                std::vector<double>(9, 1),
                itk::Offset<2>{{0, 0}},
                Counts({{6, 0, 0, 0}, {0, 4, 0, 0}, {0, 0, 4, 0}, {0, 0, 0, 4}})}),
-    [](const testing::TestParamInfo<FillCase> &info) {
-      std::string name = info.param.label;
-      for (char &ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-          ch = '_';
-      return name;
-    });
+    [](const testing::TestParamInfo<FillCase> &info) { return vexotest::ParameterName(info.param.label); });
 
   TEST(FillCooccurenceMatrix, SecondCallAddsToTheFirst)
   {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexotestparametername.h"
+
 #include <quolog.h>
 
 #include <itkImage.h>
@@ -146,13 +148,8 @@ namespace
     EXPECT_DOUBLE_EQ(values.at(Name(range.str(), "Energy", " Std.")), c.energyDeviation);
   }
 
-  INSTANTIATE_TEST_SUITE_P(Cases, GIFCooccurenceMatrixOffsets, testing::ValuesIn(OffsetCases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &ch : name)
-      if (!std::isalnum(static_cast<unsigned char>(ch)))
-        ch = '_';
-    return name;
-  });
+  INSTANTIATE_TEST_SUITE_P(Cases, GIFCooccurenceMatrixOffsets, testing::ValuesIn(OffsetCases),
+                           [](const auto &info) { return vexotest::ParameterName(info.param.name); });
 
   TEST(GIFCooccurenceMatrix, VolumeOffsets)
   {
@@ -235,13 +232,8 @@ namespace
     EXPECT_DOUBLE_EQ(values.at(Name("1", "JointAverage", " Means")), c.jointAverage);
   }
 
-  INSTANTIATE_TEST_SUITE_P(Cases, GIFCooccurenceMatrixPixelRange, testing::ValuesIn(RangeCases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &ch : name)
-      if (!std::isalnum(static_cast<unsigned char>(ch)))
-        ch = '_';
-    return name;
-  });
+  INSTANTIATE_TEST_SUITE_P(Cases, GIFCooccurenceMatrixPixelRange, testing::ValuesIn(RangeCases),
+                           [](const auto &info) { return vexotest::ParameterName(info.param.name); });
 
   template <typename T>
   class GIFCooccurenceMatrixPixelTypes : public testing::Test

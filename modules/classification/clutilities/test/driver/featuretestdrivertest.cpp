@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vexotestparametername.h"
+
 #include "vexoprogramtesthelpers.h"
 
 #include <sys/wait.h>
@@ -118,13 +120,8 @@ namespace
     EXPECT_EQ(Table(), GetParam().table);
   }
 
-  INSTANTIATE_TEST_SUITE_P(Cases, FeatureTestDriverTable, ::testing::ValuesIn(TableCases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &c : name)
-      if (!std::isalnum(static_cast<unsigned char>(c)))
-        c = '_';
-    return name;
-  });
+  INSTANTIATE_TEST_SUITE_P(Cases, FeatureTestDriverTable, ::testing::ValuesIn(TableCases),
+                           [](const auto &info) { return vexotest::ParameterName(info.param.name); });
 
   TEST_F(FeatureTestDriver, SecondRunAppendsToTheTable)
   {
@@ -174,13 +171,8 @@ namespace
     EXPECT_FALSE(fs::exists(m_Root / "table.csv"));
   }
 
-  INSTANTIATE_TEST_SUITE_P(Cases, FeatureTestDriverFailure, ::testing::ValuesIn(FailureCases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &c : name)
-      if (!std::isalnum(static_cast<unsigned char>(c)))
-        c = '_';
-    return name;
-  });
+  INSTANTIATE_TEST_SUITE_P(Cases, FeatureTestDriverFailure, ::testing::ValuesIn(FailureCases),
+                           [](const auto &info) { return vexotest::ParameterName(info.param.name); });
 
   TEST_F(FeatureTestDriver, LibraryDriverListsItsClassesAndRefusesARunWithoutOne)
   {
