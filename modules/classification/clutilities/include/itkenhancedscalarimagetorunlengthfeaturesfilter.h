@@ -5,6 +5,9 @@
 #include <itkProcessObject.h>
 #include <itkVectorContainer.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "itkenhancedhistogramtorunlengthfeaturesfilter.h"
 #include "itkenhancedscalarimagetorunlengthmatrixfilter.h"
 
@@ -17,7 +20,7 @@ namespace itk
      * requested features, reduced to their mean and population deviation over the offsets. With
      * `CombinedFeatureCalculation` on, one matrix over all offsets gives the values (deviations 0);
      * with `FastCalculations` on, only the first offset is used and the run percentage is not
-     * divided by the voxel count.
+     * divided by the voxel count. Every run also yields the features of the sum of its matrices.
      */
     template <typename TImageType, typename THistogramFrequencyContainer = DenseFrequencyContainer2>
     class EnhancedScalarImageToRunLengthFeaturesFilter : public ProcessObject
@@ -74,6 +77,9 @@ namespace itk
        *  filter's whole life, refilled by every run. */
       itkGetModifiableObjectMacro(FeatureMeans, FeatureValueVector);
       itkGetModifiableObjectMacro(FeatureStandardDeviations, FeatureValueVector);
+      /** The requested features of the sum of the run's matrices: the one matrix over all offsets,
+       *  which a per-offset run thus gives without tracing every offset a second time. */
+      itkGetModifiableObjectMacro(CombinedFeatures, FeatureValueVector);
 
     protected:
       EnhancedScalarImageToRunLengthFeaturesFilter();
@@ -86,17 +92,15 @@ namespace itk
       void GenerateData() override;
 
     private:
-      void FullCompute();
-      void FastCompute();
       void CheckContainers() const;
-      /** Features of the matrix of `offsets`, one value per requested feature. */
-      std::vector<double> ComputeFeatures(OffsetVector *offsets, bool withVoxelCount, std::uint32_t voxelCount);
+      /** Features of `matrix`, one value per requested feature. */
+      std::vector<double> ComputeFeatures(const HistogramType *matrix, std::uint32_t voxelCount) const;
       std::uint32_t CountMaskVoxels() const;
-      void PublishResults();
 
       typename RunLengthMatrixFilterType::Pointer m_MatrixGenerator;
       FeatureValueVectorPointer m_FeatureMeans;
       FeatureValueVectorPointer m_FeatureStandardDeviations;
+      FeatureValueVectorPointer m_CombinedFeatures;
       FeatureNameVectorPointer m_RequestedFeatures;
       OffsetVectorPointer m_Offsets;
       bool m_FastCalculations = false;

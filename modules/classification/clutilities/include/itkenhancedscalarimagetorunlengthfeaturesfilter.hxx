@@ -25,6 +25,7 @@ namespace itk
       m_MatrixGenerator = RunLengthMatrixFilterType::New();
       m_FeatureMeans = FeatureValueVector::New();
       m_FeatureStandardDeviations = FeatureValueVector::New();
+      m_CombinedFeatures = FeatureValueVector::New();
 
       // Code 20 names no feature and always gives 0; it stands where the run percentage could.
       auto requested = FeatureNameVector::New();
@@ -112,10 +113,79 @@ namespace itk
     void EnhancedScalarImageToRunLengthFeaturesFilter<TImageType, THistogramFrequencyContainer>::GenerateData()
     {
       CheckContainers();
+
+      // The offsets of each matrix. The fast calculation takes the first offset alone and leaves the
+      // run percentage undivided (a voxel count of 1).
+      std::vector<OffsetVectorPointer> matrixOffsets;
+      std::uint32_t voxelCount = 1;
       if (m_FastCalculations)
-        FastCompute();
+      {
+        matrixOffsets.push_back(OffsetVector::New());
+        matrixOffsets.back()->push_back(m_Offsets->ElementAt(0));
+      }
       else
-        FullCompute();
+      {
+        if (this->GetNumberOfInputs() < 2 || this->ProcessObject::GetInput(1) == nullptr)
+          itkExceptionMacro("A mask image is needed.");
+        voxelCount = CountMaskVoxels();
+        // Fresh containers: the matrix filter re-runs only for a container it does not hold yet.
+        for (auto it = m_Offsets->Begin(); it != m_Offsets->End(); ++it)
+        {
+          if (!m_CombinedFeatureCalculation || matrixOffsets.empty())
+            matrixOffsets.push_back(OffsetVector::New());
+          matrixOffsets.back()->push_back(it->Value());
+        }
+      }
+
+      const std::size_t featureCount = m_RequestedFeatures->Size();
+      std::vector<vexo::RunningMeanAndDeviation> statistics(featureCount);
+      // Every offset's runs are traced on their own, so the matrix over all offsets is the sum of
+      // the per-offset matrices; every matrix has the same layout.
+      typename HistogramType::Pointer sum;
+      std::vector<double> combined;
+      for (const auto &offsets : matrixOffsets)
+      {
+        m_MatrixGenerator->SetOffsets(offsets);
+        m_MatrixGenerator->Update();
+        const HistogramType *matrix = m_MatrixGenerator->GetOutput();
+        const std::vector<double> row = ComputeFeatures(matrix, voxelCount);
+        for (std::size_t k = 0; k < featureCount; ++k)
+          statistics[k].Add(row[k]);
+
+        if (matrixOffsets.size() == 1)
+        {
+          combined = row;
+          continue;
+        }
+        if (sum.IsNull())
+        {
+          sum = HistogramType::New();
+          sum->SetMeasurementVectorSize(2);
+          typename HistogramType::MeasurementVectorType lower(2), upper(2);
+          for (unsigned int axis = 0; axis < 2; ++axis)
+          {
+            lower[axis] = matrix->GetBinMin(axis, 0);
+            upper[axis] = matrix->GetBinMax(axis, matrix->GetSize(axis) - 1);
+          }
+          sum->Initialize(matrix->GetSize(), lower, upper);
+        }
+        for (typename HistogramType::InstanceIdentifier id = 0; id < matrix->Size(); ++id)
+            sum->IncreaseFrequency(id, matrix->GetFrequency(id));
+      }
+      if (sum.IsNotNull())
+        combined = ComputeFeatures(sum, voxelCount);
+
+      m_FeatureMeans->clear();
+      m_FeatureStandardDeviations->clear();
+      m_CombinedFeatures->clear();
+      for (std::size_t k = 0; k < featureCount; ++k)
+      {
+        m_FeatureMeans->push_back(statistics[k].GetMean());
+        m_FeatureStandardDeviations->push_back(statistics[k].GetDeviation());
+        m_CombinedFeatures->push_back(combined[k]);
+      }
+      static_cast<FeatureValueVectorDataObjectType *>(this->ProcessObject::GetOutput(0))->Set(m_FeatureMeans);
+      static_cast<FeatureValueVectorDataObjectType *>(this->ProcessObject::GetOutput(1))->Set(m_FeatureStandardDeviations);
     }
 
     template <typename TImageType, typename THistogramFrequencyContainer>
@@ -147,14 +217,11 @@ namespace itk
     template <typename TImageType, typename THistogramFrequencyContainer>
     std::vector<double>
     EnhancedScalarImageToRunLengthFeaturesFilter<TImageType, THistogramFrequencyContainer>::ComputeFeatures(
-      OffsetVector *offsets, bool withVoxelCount, std::uint32_t voxelCount)
+      const HistogramType *matrix, std::uint32_t voxelCount) const
     {
-      m_MatrixGenerator->SetOffsets(offsets);
-      m_MatrixGenerator->Update();
       auto features = RunLengthFeaturesFilterType::New();
-      features->SetInput(m_MatrixGenerator->GetOutput());
-      if (withVoxelCount)
-        features->SetNumberOfVoxels(voxelCount);
+      features->SetInput(matrix);
+      features->SetNumberOfVoxels(voxelCount);
       features->Update();
 
       std::vector<double> values;
@@ -162,70 +229,6 @@ namespace itk
       for (auto it = m_RequestedFeatures->Begin(); it != m_RequestedFeatures->End(); ++it)
         values.push_back(features->GetFeature(it->Value()));
       return values;
-    }
-
-    template <typename TImageType, typename THistogramFrequencyContainer>
-    void EnhancedScalarImageToRunLengthFeaturesFilter<TImageType, THistogramFrequencyContainer>::FullCompute()
-    {
-      if (this->GetNumberOfInputs() < 2 || this->ProcessObject::GetInput(1) == nullptr)
-        itkExceptionMacro("A mask image is needed.");
-      const std::uint32_t voxelCount = CountMaskVoxels();
-      const std::size_t featureCount = m_RequestedFeatures->Size();
-
-      std::vector<vexo::RunningMeanAndDeviation> statistics(featureCount);
-      auto addRow = [&](const std::vector<double> &row) {
-        for (std::size_t k = 0; k < featureCount; ++k)
-          statistics[k].Add(row[k]);
-      };
-      if (m_CombinedFeatureCalculation)
-      {
-        auto all = OffsetVector::New();
-        for (auto it = m_Offsets->Begin(); it != m_Offsets->End(); ++it)
-          all->push_back(it->Value());
-        addRow(ComputeFeatures(all, true, voxelCount));
-      }
-      else
-      {
-        for (auto it = m_Offsets->Begin(); it != m_Offsets->End(); ++it)
-        {
-          auto single = OffsetVector::New();
-          single->push_back(it->Value());
-          addRow(ComputeFeatures(single, true, voxelCount));
-        }
-      }
-
-      m_FeatureMeans->clear();
-      m_FeatureStandardDeviations->clear();
-      for (const auto &column : statistics)
-      {
-        m_FeatureMeans->push_back(column.GetMean());
-        m_FeatureStandardDeviations->push_back(column.GetDeviation());
-      }
-      PublishResults();
-    }
-
-    template <typename TImageType, typename THistogramFrequencyContainer>
-    void EnhancedScalarImageToRunLengthFeaturesFilter<TImageType, THistogramFrequencyContainer>::FastCompute()
-    {
-      auto first = OffsetVector::New();
-      first->push_back(m_Offsets->ElementAt(0));
-      const std::vector<double> values = ComputeFeatures(first, false, 0);
-
-      m_FeatureMeans->clear();
-      m_FeatureStandardDeviations->clear();
-      for (double value : values)
-      {
-        m_FeatureMeans->push_back(value);
-        m_FeatureStandardDeviations->push_back(0.0);
-      }
-      PublishResults();
-    }
-
-    template <typename TImageType, typename THistogramFrequencyContainer>
-    void EnhancedScalarImageToRunLengthFeaturesFilter<TImageType, THistogramFrequencyContainer>::PublishResults()
-    {
-      static_cast<FeatureValueVectorDataObjectType *>(this->ProcessObject::GetOutput(0))->Set(m_FeatureMeans);
-      static_cast<FeatureValueVectorDataObjectType *>(this->ProcessObject::GetOutput(1))->Set(m_FeatureStandardDeviations);
     }
 
     template <typename TImageType, typename THistogramFrequencyContainer>

@@ -74,6 +74,13 @@ namespace
     EXPECT_DOUBLE_EQ(deviations->ElementAt(1), std::sqrt(75.0) / 32);
     EXPECT_DOUBLE_EQ(means->ElementAt(2), 31.0 / 12);
     EXPECT_DOUBLE_EQ(deviations->ElementAt(2), std::sqrt(1083.0) / 12);
+
+    // The sum of the four matrices is the one matrix over all offsets of the next test.
+    const auto combined = filter->GetCombinedFeatures();
+    ASSERT_EQ(combined->Size(), 3u);
+    EXPECT_DOUBLE_EQ(combined->ElementAt(0), 27);
+    EXPECT_DOUBLE_EQ(combined->ElementAt(1), 27.0 / 8);
+    EXPECT_DOUBLE_EQ(combined->ElementAt(2), (24 + 9 + 9 + 4) / 27.0);
   }
 
   // One matrix of all 27 runs: 24 of one voxel, two of three, one of two; 8 voxels.
@@ -87,7 +94,10 @@ namespace
     EXPECT_DOUBLE_EQ(means->ElementAt(1), 27.0 / 8);
     EXPECT_DOUBLE_EQ(means->ElementAt(2), (24 + 9 + 9 + 4) / 27.0);
     for (std::size_t k = 0; k < 3; ++k)
+    {
       EXPECT_EQ(filter->GetFeatureStandardDeviations()->ElementAt(k), 0.0);
+      EXPECT_EQ(filter->GetCombinedFeatures()->ElementAt(k), means->ElementAt(k));
+    }
   }
 
   // Only the first offset (-1,-1): 8 runs, and the run percentage is not divided by the voxels.

@@ -5,8 +5,6 @@
 
 #include "itkenhancedscalarimagetorunlengthfeaturesfilter.h"
 
-#include <cmath>
-
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexopixeltypetraits.h"
@@ -34,8 +32,7 @@ namespace vexo
     typename ImageType::Pointer maskImage;
     CastToItkImage(static_cast<const Image *>(mask.GetPointer()), maskImage);
 
-    auto perOffsetFilter = FilterType::New();
-    auto combinedFilter = FilterType::New();
+    auto filter = FilterType::New();
     auto offsets = FilterType::OffsetVector::New();
 
     for (const auto &offset : SelectTextureOffsets<VDimension>(1.0, settings.Direction))
@@ -48,24 +45,18 @@ namespace vexo
     const unsigned int bins = settings.Bins >= 2 ? static_cast<unsigned int>(settings.Bins) : 256u;
     const TPixel minimum = ToPixelValue<TPixel>(settings.MinimumIntensity);
     const TPixel maximum = ToPixelValue<TPixel>(settings.MaximumIntensity);
-    for (FilterType *filter : {perOffsetFilter.GetPointer(), combinedFilter.GetPointer()})
-    {
-      filter->SetOffsets(offsets);
-      filter->SetInput(image);
-      filter->SetMaskImage(maskImage);
-      filter->SetRequestedFeatures(requestedFeatures);
-      filter->SetPixelValueMinMax(minimum, maximum);
-      filter->SetNumberOfBinsPerAxis(bins);
-      // The run-length range stays open: the matrix has a bin for every run the region can hold.
-    }
-    combinedFilter->CombinedFeatureCalculationOn();
+    filter->SetOffsets(offsets);
+    filter->SetInput(image);
+    filter->SetMaskImage(maskImage);
+    filter->SetRequestedFeatures(requestedFeatures);
+    filter->SetPixelValueMinMax(minimum, maximum);
+    filter->SetNumberOfBinsPerAxis(bins);
+    // The run-length range stays open: the matrix has a bin for every run the region can hold.
+    filter->Update();
 
-    perOffsetFilter->Update();
-    combinedFilter->Update();
-
-    const auto means = perOffsetFilter->GetFeatureMeans();
-    const auto deviations = perOffsetFilter->GetFeatureStandardDeviations();
-    const auto combined = combinedFilter->GetFeatureMeans();
+    const auto means = filter->GetFeatureMeans();
+    const auto deviations = filter->GetFeatureStandardDeviations();
+    const auto combined = filter->GetCombinedFeatures();
     // The combined matrix holds the runs of every offset, so its run percentage is per offset.
     const double offsetCount = static_cast<double>(offsets->Size());
     for (std::size_t i = 0; i < means->Size(); ++i)
