@@ -5,6 +5,8 @@
 
 #include <itkImage.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,28 @@ namespace featuretest
     for (const auto &feature : features)
       values[feature.first] = feature.second;
     return values;
+  }
+
+  /** An ITK image of pixel type T with the given size and spacing whose voxels, first axis fastest,
+   *  are `values`. */
+  template <typename T, unsigned int D>
+  typename itk::Image<T, D>::Pointer MakeItkImage(const std::array<unsigned int, D> &size,
+                                                  const std::vector<T> &values,
+                                                  const std::array<double, D> &spacing)
+  {
+    auto image = itk::Image<T, D>::New();
+    typename itk::Image<T, D>::SizeType itkSize;
+    typename itk::Image<T, D>::SpacingType itkSpacing;
+    for (unsigned int i = 0; i < D; ++i)
+    {
+      itkSize[i] = size[i];
+      itkSpacing[i] = spacing[i];
+    }
+    image->SetRegions(itkSize);
+    image->SetSpacing(itkSpacing);
+    image->Allocate();
+    std::copy(values.begin(), values.end(), image->GetBufferPointer());
+    return image;
   }
 
   /** A toolkit image of pixel type T and the given size whose voxels, first axis fastest, are

@@ -20,25 +20,7 @@
 
 namespace
 {
-  template <typename T, unsigned int D>
-  typename itk::Image<T, D>::Pointer MakeImage(const std::array<unsigned int, D> &size,
-                                               const std::vector<T> &values,
-                                               const std::array<double, D> &spacing)
-  {
-    auto image = itk::Image<T, D>::New();
-    typename itk::Image<T, D>::SizeType itkSize;
-    typename itk::Image<T, D>::SpacingType itkSpacing;
-    for (unsigned int i = 0; i < D; ++i)
-    {
-      itkSize[i] = size[i];
-      itkSpacing[i] = spacing[i];
-    }
-    image->SetRegions(itkSize);
-    image->SetSpacing(itkSpacing);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
-    return image;
-  }
+  using featuretest::MakeItkImage;
 
   template <unsigned int D>
   vexo::Image::Pointer MakeMask(const std::array<unsigned int, D> &size, const std::vector<unsigned char> &values)
@@ -46,7 +28,7 @@ namespace
     std::array<double, D> spacing;
     spacing.fill(1.0);
     vexo::Image::Pointer mask;
-    vexo::ItkImageToVexoImage(MakeImage<unsigned char, D>(size, values, spacing).GetPointer(), mask);
+    vexo::ItkImageToVexoImage(MakeItkImage<unsigned char, D>(size, values, spacing).GetPointer(), mask);
     return mask;
   }
 
@@ -143,7 +125,7 @@ namespace
     spacing[0] = 0.5;
     spacing[1] = 3.0;
     const std::vector<T> values(Values.begin(), Values.end());
-    auto image = MakeImage<T, D>(size, values, spacing);
+    auto image = MakeItkImage<T, D>(size, values, spacing);
     vexo::FeatureValueList features;
     vexo::CalculateFirstOrderNumericStatistics<T, D>(image.GetPointer(), MakeMask<D>(size, Mask), features, Settings(0.0, 10.0, 10));
     return features;
@@ -186,7 +168,7 @@ TEST(FirstOrderNumericStatistics, HandComputedValuesInOrderForEveryPixelTypeAndD
 TEST(FirstOrderNumericStatistics, AppendsWithoutTouchingEarlierEntries)
 {
   const std::array<unsigned int, 2> size = {3, 2};
-  auto image = MakeImage<int, 2>(size, Values, {0.5, 3.0});
+  auto image = MakeItkImage<int, 2>(size, Values, {0.5, 3.0});
   vexo::FeatureValueList features = {{"earlier", 7.0}};
   vexo::CalculateFirstOrderNumericStatistics<int, 2>(image.GetPointer(), MakeMask<2>(size, Mask), features, Settings(0.0, 10.0, 10));
   ASSERT_EQ(features.size(), 51u);
@@ -199,7 +181,7 @@ TEST(FirstOrderNumericStatistics, OneVoxelKeepsEveryPercentileInsideItsBin)
   // Only the 5 is masked. Every position t = k/20 falls before the first voxel of bin 5 with no
   // lower non-empty bin, so each percentile is the bin's own centre 5.5 (never halfway to bin 0).
   const std::array<unsigned int, 2> size = {2, 2};
-  auto image = MakeImage<short, 2>(size, {5, 0, 2, 7}, {1.0, 1.0});
+  auto image = MakeItkImage<short, 2>(size, {5, 0, 2, 7}, {1.0, 1.0});
   vexo::FeatureValueList features;
   vexo::CalculateFirstOrderNumericStatistics<short, 2>(image.GetPointer(), MakeMask<2>(size, {1, 0, 0, 0}), features, Settings(0.0, 10.0, 10));
   auto values = ByName(features);
@@ -222,7 +204,7 @@ TEST(FirstOrderNumericStatistics, TwoDistantVoxelsInterpolateOnlyBetweenTheirBin
   // Masked 5 and 8, positions t = k/10. Bin 5 takes t <= 1 with its own centre; bin 8 takes
   // t = 1.1 .. 1.9, the first voxel of its bin: (8.5 + 5.5) / 2 = 7.
   const std::array<unsigned int, 2> size = {2, 1};
-  auto image = MakeImage<float, 2>(size, {8.0f, 5.0f}, {1.0, 1.0});
+  auto image = MakeItkImage<float, 2>(size, {8.0f, 5.0f}, {1.0, 1.0});
   vexo::FeatureValueList features;
   vexo::CalculateFirstOrderNumericStatistics<float, 2>(image.GetPointer(), MakeMask<2>(size, {1, 1}), features, Settings(0.0, 10.0, 10));
   auto values = ByName(features);
@@ -241,7 +223,7 @@ TEST(FirstOrderNumericStatistics, ConstantImageHasExactlyZeroVariance)
   // Eight voxels of 1000000001: their squares are not exact in double, so the raw form
   // sum(x^2)/n - mu^2 need not be 0; the deviations from the exact mean 1000000001 are all 0.
   const std::array<unsigned int, 3> size = {2, 2, 2};
-  auto image = MakeImage<int, 3>(size, std::vector<int>(8, 1000000001), {0.5, 2.0, 3.0});
+  auto image = MakeItkImage<int, 3>(size, std::vector<int>(8, 1000000001), {0.5, 2.0, 3.0});
   vexo::FeatureValueList features;
   vexo::CalculateFirstOrderNumericStatistics<int, 3>(image.GetPointer(), MakeMask<3>(size, std::vector<unsigned char>(8, 1)), features,
                                                      Settings(1e9, 1e9 + 10.0, 10));
@@ -280,7 +262,7 @@ TEST(FirstOrderNumericStatistics, ConstantImageHasExactlyZeroVariance)
 TEST(FirstOrderNumericStatistics, EmptyMaskAppendsWhatTheArithmeticGives)
 {
   const std::array<unsigned int, 2> size = {2, 1};
-  auto image = MakeImage<unsigned char, 2>(size, {3, 4}, {1.0, 1.0});
+  auto image = MakeItkImage<unsigned char, 2>(size, {3, 4}, {1.0, 1.0});
   vexo::FeatureValueList features;
   vexo::CalculateFirstOrderNumericStatistics<unsigned char, 2>(image.GetPointer(), MakeMask<2>(size, {0, 0}), features, Settings(0.0, 10.0, 10));
   ASSERT_EQ(features.size(), 50u);
@@ -297,7 +279,7 @@ TEST(FirstOrderNumericStatistics, EmptyMaskAppendsWhatTheArithmeticGives)
 
 TEST(FirstOrderNumericStatistics, RejectsAMaskOfAnotherSizeOrAMissingQuantifier)
 {
-  auto image = MakeImage<int, 2>({3, 2}, Values, {1.0, 1.0});
+  auto image = MakeItkImage<int, 2>({3, 2}, Values, {1.0, 1.0});
   vexo::FeatureValueList features = {{"earlier", 1.0}};
   try
   {
@@ -338,7 +320,7 @@ namespace
     spacing[0] = 0.5;
     spacing[1] = 3.0;
     vexo::Image::Pointer result;
-    vexo::ItkImageToVexoImage(MakeImage<T, D>(size, values, spacing).GetPointer(), result);
+    vexo::ItkImageToVexoImage(MakeItkImage<T, D>(size, values, spacing).GetPointer(), result);
     return result;
   }
 

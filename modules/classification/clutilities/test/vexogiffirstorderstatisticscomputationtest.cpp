@@ -15,25 +15,7 @@
 
 namespace
 {
-  template <typename T, unsigned int D>
-  typename itk::Image<T, D>::Pointer MakeImage(const std::array<unsigned int, D> &size,
-                                               const std::vector<T> &values,
-                                               const std::array<double, D> &spacing)
-  {
-    auto image = itk::Image<T, D>::New();
-    typename itk::Image<T, D>::SizeType itkSize;
-    typename itk::Image<T, D>::SpacingType itkSpacing;
-    for (unsigned int i = 0; i < D; ++i)
-    {
-      itkSize[i] = size[i];
-      itkSpacing[i] = spacing[i];
-    }
-    image->SetRegions(itkSize);
-    image->SetSpacing(itkSpacing);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
-    return image;
-  }
+  using featuretest::MakeItkImage;
 
   template <typename T, unsigned int D>
   vexo::Image::Pointer MakeMask(const std::array<unsigned int, D> &size,
@@ -41,7 +23,7 @@ namespace
                                 const std::array<double, D> &spacing)
   {
     vexo::Image::Pointer mask;
-    vexo::ItkImageToVexoImage(MakeImage<T, D>(size, values, spacing).GetPointer(), mask);
+    vexo::ItkImageToVexoImage(MakeItkImage<T, D>(size, values, spacing).GetPointer(), mask);
     return mask;
   }
 
@@ -146,7 +128,7 @@ namespace
 
 TEST(FirstOrderStatisticsComputation, AllStatisticsOfAnIntImageInTheirOrder)
 {
-  auto image = MakeImage<int, 3>(Size3D, IntValues, Spacing3D);
+  auto image = MakeItkImage<int, 3>(Size3D, IntValues, Spacing3D);
   auto mask = MakeMask<unsigned char, 3>(Size3D, IntMask, Spacing3D);
   vexo::FeatureValueList features = {{"earlier", 42.0}};
 
@@ -168,7 +150,7 @@ TEST(FirstOrderStatisticsComputation, FloatImageWithVoxelsOutsideTheHistogram)
   // bins [0,2) [2,4) [4,6) [6,8) [8,10], so -1 and 11 are outside the histogram, 10 is in the last bin.
   // Counted bins: centre 1 (0.5, 1.5), 5 (4.25, 4.75), 9 (9, 10), each p = 2/8, d = -4, 0, 4.
   // Outside the label: 0 0 20 unlabelled and 3 under label 2.
-  auto image = MakeImage<float, 2>({4, 3}, {-1, 0.5f, 1.5f, 4.25f, 4.75f, 9, 10, 11, 0, 0, 20, 3}, {0.5, 2.0});
+  auto image = MakeItkImage<float, 2>({4, 3}, {-1, 0.5f, 1.5f, 4.25f, 4.75f, 9, 10, 11, 0, 0, 20, 3}, {0.5, 2.0});
   auto mask = MakeMask<unsigned short, 2>({4, 3}, {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 2}, {0.5, 2.0});
   vexo::FeatureValueList features;
 
@@ -222,7 +204,7 @@ TEST(FirstOrderStatisticsComputation, FloatImageWithVoxelsOutsideTheHistogram)
 TEST(FirstOrderStatisticsComputation, IntImageRangeWiderThanInt)
 {
   // -2e9 and 2e9 span 4e9, more than an int holds; the covered range stays 1, not negative.
-  auto image = MakeImage<int, 2>({2, 1}, {-2000000000, 2000000000}, {1.0, 1.0});
+  auto image = MakeItkImage<int, 2>({2, 1}, {-2000000000, 2000000000}, {1.0, 1.0});
   auto mask = MakeMask<unsigned char, 2>({2, 1}, {1, 1}, {1.0, 1.0});
   vexo::FeatureValueList features;
   vexo::CalculateFirstOrderStatistics<int, 2>(image, mask, features, {0.0, 1.0, 1, ""});
@@ -245,11 +227,11 @@ TYPED_TEST(FirstOrderStatisticsPerPixelType, EveryInstanceGivesTheSameStatistics
   const std::vector<TypeParam> values = {1, 2, 3, 10};
   const std::vector<unsigned char> labels = {1, 1, 1, 0};
   vexo::FeatureValueList features2D, features3D;
-  vexo::CalculateFirstOrderStatistics<TypeParam, 2>(MakeImage<TypeParam, 2>({2, 2}, values, {1.0, 1.0}),
+  vexo::CalculateFirstOrderStatistics<TypeParam, 2>(MakeItkImage<TypeParam, 2>({2, 2}, values, {1.0, 1.0}),
                                                     MakeMask<unsigned char, 2>({2, 2}, labels, {1.0, 1.0}),
                                                     features2D,
                                                     {0.0, 8.0, 2, ""});
-  vexo::CalculateFirstOrderStatistics<TypeParam, 3>(MakeImage<TypeParam, 3>({2, 2, 1}, values, {1.0, 1.0, 1.0}),
+  vexo::CalculateFirstOrderStatistics<TypeParam, 3>(MakeItkImage<TypeParam, 3>({2, 2, 1}, values, {1.0, 1.0, 1.0}),
                                                     MakeMask<unsigned char, 3>({2, 2, 1}, labels, {1.0, 1.0, 1.0}),
                                                     features3D,
                                                     {0.0, 8.0, 2, ""});
@@ -290,7 +272,7 @@ TEST(FirstOrderStatisticsComputation, RejectsUnusableMasksAndBinCounts)
      std::string(vexo::FirstOrderMaskSizeText) + "4x4" + vexo::MaskSizeImageText + "4x4x2"},
     {"no bins", MakeMask<unsigned char, 3>(Size3D, ones, Spacing3D), 0, std::string(vexo::FirstOrderBinsText) + "0"},
   };
-  auto image = MakeImage<int, 3>(Size3D, IntValues, Spacing3D);
+  auto image = MakeItkImage<int, 3>(Size3D, IntValues, Spacing3D);
   for (const auto &c : cases)
   {
     vexo::FeatureValueList features = {{"earlier", 1.0}};

@@ -26,20 +26,14 @@ namespace
   template <typename T, unsigned int D = 2>
   vexo::Image::Pointer MakeImage(const std::vector<T> &values, unsigned int size = 2)
   {
-    using ImageType = itk::Image<T, D>;
-    auto image = ImageType::New();
-    typename ImageType::SizeType itkSize;
-    itkSize.Fill(size);
-    typename ImageType::SpacingType spacing;
-    spacing.Fill(1.0);
+    std::array<unsigned int, D> sizes;
+    sizes.fill(size);
+    std::array<double, D> spacing;
+    spacing.fill(1.0);
     spacing[0] = 0.5;
     spacing[1] = 4.0;
-    image->SetRegions(itkSize);
-    image->SetSpacing(spacing);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
     vexo::Image::Pointer result;
-    vexo::ItkImageToVexoImage(image.GetPointer(), result);
+    vexo::ItkImageToVexoImage(featuretest::MakeItkImage<T, D>(sizes, values, spacing).GetPointer(), result);
     return result;
   }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "featuretesthelpers.h"
 #include "vexoaccessbyitkexception.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexorandomimagesamplerfunctors.h"
@@ -18,22 +19,13 @@ namespace
 
   /** A toolkit image of the given sizes holding `values` in voxel order (first axis fastest). */
   template <typename T, unsigned int D>
-  vexo::Image::Pointer MakeImage(const std::array<itk::SizeValueType, D> &sizes, const std::vector<T> &values)
+  vexo::Image::Pointer MakeImage(const std::array<unsigned int, D> &sizes, const std::vector<T> &values)
   {
-    using ImageType = itk::Image<T, D>;
-    auto image = ImageType::New();
-    typename ImageType::SizeType size;
-    for (unsigned int d = 0; d < D; ++d)
-      size[d] = sizes[d];
-    image->SetRegions(size);
-    typename ImageType::SpacingType spacing;
+    std::array<double, D> spacing;
     for (unsigned int d = 0; d < D; ++d)
       spacing[d] = 0.5 + d;
-    image->SetSpacing(spacing);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
     vexo::Image::Pointer result;
-    vexo::ItkImageToVexoImage(image.GetPointer(), result);
+    vexo::ItkImageToVexoImage(featuretest::MakeItkImage<T, D>(sizes, values, spacing).GetPointer(), result);
     return result;
   }
 
