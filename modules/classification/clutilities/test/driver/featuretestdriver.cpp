@@ -9,6 +9,7 @@
 #include "vexofeatureresultwritter.h"
 #include "vexoglobalimagefeaturesparameter.h"
 #include "vexoioutil.h"
+#include "vexomasksize.h"
 
 namespace featuretestdriver
 {
@@ -24,10 +25,7 @@ namespace featuretestdriver
 
     std::string SizeText(const vexo::Image &image)
     {
-      std::string text;
-      for (unsigned int axis = 0; axis < image.GetDimension(); ++axis)
-        text += (axis == 0 ? "" : "x") + std::to_string(image.GetDimension(static_cast<int>(axis)));
-      return text;
+      return vexo::masksize::SizeText(image.GetDimensions(), image.GetDimension());
     }
 
     void CheckMaskFitsImage(const vexo::Image &image, const vexo::Image &mask, const std::string &maskFile)

@@ -20,6 +20,12 @@ namespace featuretestdriver
   vexo::FeatureValueList ProbeFeature::CalculateFeatures(const vexo::Image::Pointer &image, const vexo::Image::Pointer &mask)
   {
     InitializeQuantifier(image, mask, DefaultBins);
+    return CalculateWithQuantifier(image, mask);
+  }
+
+  vexo::FeatureValueList ProbeFeature::CalculateWithQuantifier(const vexo::Image::Pointer &image,
+                                                               const vexo::Image::Pointer &mask)
+  {
     double sum = 0.0;
     double count = 0.0;
     vexo::AccessByItk(image.GetPointer(), [&](auto *typed) {
@@ -50,7 +56,7 @@ namespace featuretestdriver
     if (GetParameter().count(GetLongName()) == 0)
       return;
     InitializeQuantifierFromParameters(image, mask, DefaultBins);
-    const vexo::FeatureValueList features = CalculateFeatures(image, mask);
+    const vexo::FeatureValueList features = CalculateWithQuantifier(image, mask);
     featureList.insert(featureList.end(), features.begin(), features.end());
   }
 

@@ -28,6 +28,10 @@ namespace featuretestdriver
     std::vector<std::string> GetFeatureNames() override;
     std::string GetCurrentFeatureEncoding() override;
     void AddArguments(vexoCommandLineParser &parser) override;
+
+  private:
+    /** The values with the quantifier as it was last initialised. */
+    vexo::FeatureValueList CalculateWithQuantifier(const vexo::Image::Pointer &image, const vexo::Image::Pointer &mask);
   };
 } // namespace featuretestdriver
 
