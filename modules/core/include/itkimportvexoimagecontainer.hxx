@@ -34,18 +34,13 @@ namespace itk
   template <typename TElementIdentifier, typename TElement>
   void ImportVexoImageContainer<TElementIdentifier, TElement>::AdoptImageAccessor(vexo::ImageAccessorBase *accessor, TElementIdentifier n)
   {
-    // A container that already imports memory gives it up first.
-    if (this->GetImportPointer() != nullptr)
-    {
-      this->SetImportPointer(nullptr, 0, true);
-    }
+    // SetImportPointer below frees memory the container managed before; the accessor's memory it never frees.
     if (m_ImageAccessor != accessor)
     {
       delete m_ImageAccessor;
       m_ImageAccessor = accessor;
     }
     this->SetImportPointer(AccessorData(accessor), n, false);
-    this->Modified();
   }
 
   template <typename TElementIdentifier, typename TElement>

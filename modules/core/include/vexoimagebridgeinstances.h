@@ -8,7 +8,6 @@
 #include "vexoimagetoitk.h"
 
 #define VEXO_BRIDGE_INSTANCE(prefix, T, D)                                                                    \
-  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, T>;                                 \
   prefix template class vexo::ImageToItk<itk::Image<T, D>>;                                                   \
   prefix template itk::Image<T, D>::Pointer vexo::ToItkImage<itk::Image<T, D>>(vexo::Image *);                \
   prefix template itk::Image<T, D>::Pointer vexo::ToItkImage<itk::Image<T, D>>(const vexo::Image *);          \
@@ -25,7 +24,19 @@
   VEXO_BRIDGE_INSTANCE(prefix, float, D)               \
   VEXO_BRIDGE_INSTANCE(prefix, double, D)
 
+// The pixel container does not depend on the dimension: it is compiled once, beside the 1-D instances.
+#define VEXO_BRIDGE_CONTAINER_INSTANCES(prefix)                                       \
+  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, char>;           \
+  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, unsigned char>;  \
+  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, short>;          \
+  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, unsigned short>; \
+  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, int>;            \
+  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, unsigned int>;   \
+  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, float>;          \
+  prefix template class itk::ImportVexoImageContainer<itk::SizeValueType, double>;
+
 #ifndef VEXO_BRIDGE_DEFINING_INSTANCES
+VEXO_BRIDGE_CONTAINER_INSTANCES(extern)
 VEXO_BRIDGE_INSTANCES_FOR_DIMENSION(extern, 1)
 VEXO_BRIDGE_INSTANCES_FOR_DIMENSION(extern, 2)
 VEXO_BRIDGE_INSTANCES_FOR_DIMENSION(extern, 3)

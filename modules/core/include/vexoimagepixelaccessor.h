@@ -104,14 +104,16 @@ namespace vexo
     /** Throws vexo::Exception when the image (or `item`) does not have dimension VDimension or its
      *  pixels are not made of TPixel components; `options` go to the image's read accessor. */
     explicit ImagePixelReadAccessor(Image::ConstPointer image, const ImageDataItem *item = nullptr, int options = 0)
-      : Superclass(image.GetPointer(), item), m_ReadAccessor(image, item, options)
+      : Superclass(image.GetPointer(), item),
+        m_ReadAccessor(image, item, options),
+        m_Components(image->GetPixelType(0).GetNumberOfComponents())
     {
     }
 
     /** Component `component` of the voxel at `index`; neither argument is checked. */
     TPixel GetPixelComponentByIndex(const IndexType &index, unsigned int component) const
     {
-      const std::uint64_t components = m_ReadAccessor.GetImage()->GetPixelType(0).GetNumberOfComponents();
+      const std::uint64_t components = m_Components;
       std::uint64_t offset = 0;
       for (int d = static_cast<int>(VDimension) - 1; d >= 0; --d)
         offset = offset * this->m_ImageDataItem->GetDimension(static_cast<unsigned int>(d)) +
@@ -121,6 +123,8 @@ namespace vexo
 
   private:
     ImageReadAccessor m_ReadAccessor;
+    // Read once: every request of the image's pixel type copies the descriptor, its names included.
+    std::uint64_t m_Components;
   };
 } // namespace vexo
 

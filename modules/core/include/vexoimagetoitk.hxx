@@ -231,24 +231,30 @@ namespace vexo
     output->SetPixelContainer(container);
   }
 
+  namespace detail
+  {
+    // The SetInput overload chosen by the image's constness decides read or write access.
+    template <typename TOutputImage, typename TImage>
+    typename TOutputImage::Pointer RunImageToItk(TImage *image)
+    {
+      auto adapter = ImageToItk<TOutputImage>::New();
+      adapter->SetInput(image);
+      adapter->Update();
+      typename TOutputImage::Pointer output = adapter->GetOutput();
+      return output;
+    }
+  } // namespace detail
+
   template <typename TOutputImage>
   typename TOutputImage::Pointer ToItkImage(vexo::Image *image)
   {
-    auto adapter = ImageToItk<TOutputImage>::New();
-    adapter->SetInput(image);
-    adapter->Update();
-    typename TOutputImage::Pointer output = adapter->GetOutput();
-    return output;
+    return detail::RunImageToItk<TOutputImage>(image);
   }
 
   template <typename TOutputImage>
   typename TOutputImage::Pointer ToItkImage(const vexo::Image *image)
   {
-    auto adapter = ImageToItk<TOutputImage>::New();
-    adapter->SetInput(image);
-    adapter->Update();
-    typename TOutputImage::Pointer output = adapter->GetOutput();
-    return output;
+    return detail::RunImageToItk<TOutputImage>(image);
   }
 } // namespace vexo
 
