@@ -18,6 +18,8 @@ namespace vexo
   /** Texts that name the slice-wise summaries of a feature. */
   constexpr const char *SliceWiseMeanPrefix = "SliceWise Mean ";
   constexpr const char *SliceWiseVariancePrefix = "SliceWise Var. ";
+  /** Start of the slice-wise error for a mask whose size is not the image's. */
+  constexpr const char *SliceWiseMaskSizeMessage = "Slice-wise features: the mask size ";
 
   /** Keys of the global quantifier options, shared by every feature class. */
   constexpr const char *GlobalMinimumIntensityKey = "minimum-intensity";

@@ -6,6 +6,7 @@
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
+#include "vexomasksize.h"
 
 namespace vexo
 {
@@ -26,13 +27,6 @@ namespace vexo
       slice->Allocate();
       slice->SetSpacing(spacing);
       return slice;
-    }
-
-    // The slice's buffer passes to the toolkit image without a copy.
-    template <typename TSlice>
-    Image::Pointer ToToolkitImage(TSlice *slice)
-    {
-      return AdoptItkImageMemory(slice);
     }
   } // namespace
 
@@ -71,9 +65,7 @@ namespace vexo
 
     const auto size = volume->GetLargestPossibleRegion().GetSize();
     // The slices are read at the image's indices from the mask as well; a smaller mask would be read past its end.
-    if (maskVolume->GetLargestPossibleRegion().GetSize() != size)
-      vexoThrow() << "Slice-wise features: the mask size " << maskVolume->GetLargestPossibleRegion().GetSize()
-                  << " differs from the image size " << size;
+    CheckMaskSize(SliceWiseMaskSizeMessage, mask.GetPointer(), size);
     const auto spacing = volume->GetSpacing();
 
     SliceType::SizeType sliceSize;
@@ -106,10 +98,11 @@ namespace vexo
             ++voxelsInMask;
         }
       }
+      // The slices' buffers pass to the toolkit images without a copy.
       if (voxelsInMask > 0)
       {
-        imageSlices.push_back(ToToolkitImage(slice.GetPointer()));
-        maskSlices.push_back(ToToolkitImage(maskSlice.GetPointer()));
+        imageSlices.push_back(AdoptItkImageMemory(slice.GetPointer()));
+        maskSlices.push_back(AdoptItkImageMemory(maskSlice.GetPointer()));
       }
     }
 

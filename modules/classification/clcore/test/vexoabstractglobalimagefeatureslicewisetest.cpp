@@ -108,6 +108,14 @@ namespace
 
     const auto smallMask = FullMask({{2, 2, 3}});
     EXPECT_THROW(feature->CalculateFeaturesSlicewise(image, smallMask, 2), vexo::Exception);
+    try
+    {
+      feature->CalculateFeaturesSlicewise(image, smallMask, 2);
+    }
+    catch (const vexo::Exception &e)
+    {
+      EXPECT_EQ(std::string(e.what()), std::string(vexo::SliceWiseMaskSizeMessage) + "2x2x3, image size 2x2x4");
+    }
   }
 
   TEST(AbstractGlobalImageFeatureSliceWise, UsingParametersAppendsAndSwitchesThePerSliceCall)
