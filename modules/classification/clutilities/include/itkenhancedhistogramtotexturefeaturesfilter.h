@@ -5,8 +5,6 @@
 #include <itkProcessObject.h>
 #include <itkSimpleDataObjectDecorator.h>
 
-#include <vector>
-
 namespace itk
 {
   namespace Statistics
@@ -84,16 +82,7 @@ namespace itk
       void GenerateData() override;
 
     private:
-      /** Mean of the bin numbers (mu), mean and population variance of the marginal sums (M, D) and
-       *  the variance of the bin numbers (V), from the relative frequencies. */
-      void ComputeMeanAndVarianceTerms(double &pixelMean,
-                                       double &marginalMean,
-                                       double &marginalVariance,
-                                       double &pixelVariance) const;
-
       void SetOutputValue(unsigned int code, double value);
-
-      std::vector<double> m_RelativeFrequencies;
     };
   } // namespace Statistics
 } // namespace itk

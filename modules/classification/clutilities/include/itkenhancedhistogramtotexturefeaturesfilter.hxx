@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
+
+#include "vexotextureoffsets.h"
 
 namespace itk
 {
@@ -67,44 +70,6 @@ namespace itk
     }
 
     template <typename THistogram>
-    void EnhancedHistogramToTextureFeaturesFilter<THistogram>::ComputeMeanAndVarianceTerms(double &pixelMean,
-                                                                                         double &marginalMean,
-                                                                                         double &marginalVariance,
-                                                                                         double &pixelVariance) const
-    {
-      const HistogramType *input = this->GetInput();
-      const std::size_t levels = input->GetSize(0);
-
-      std::vector<double> marginalSums(levels, 0.0);
-      pixelMean = 0.0;
-      for (std::size_t id = 0; id < m_RelativeFrequencies.size(); ++id)
-      {
-        const std::size_t i = id % levels;
-        pixelMean += static_cast<double>(i) * m_RelativeFrequencies[id];
-        marginalSums[i] += m_RelativeFrequencies[id];
-      }
-
-      // Running mean and variance of the marginal sums, population form.
-      marginalMean = marginalSums[0];
-      double sumOfSquares = 0.0;
-      for (std::size_t a = 1; a < levels; ++a)
-      {
-        const double k = static_cast<double>(a + 1);
-        const double newMean = marginalMean + (marginalSums[a] - marginalMean) / k;
-        sumOfSquares += (marginalSums[a] - newMean) * (marginalSums[a] - marginalMean);
-        marginalMean = newMean;
-      }
-      marginalVariance = sumOfSquares / static_cast<double>(levels);
-
-      pixelVariance = 0.0;
-      for (std::size_t id = 0; id < m_RelativeFrequencies.size(); ++id)
-      {
-        const double d = static_cast<double>(id % levels) - pixelMean;
-        pixelVariance += d * d * m_RelativeFrequencies[id];
-      }
-    }
-
-    template <typename THistogram>
     void EnhancedHistogramToTextureFeaturesFilter<THistogram>::GenerateData()
     {
       using texturefeatures::EntropyTerm;
@@ -115,7 +80,6 @@ namespace itk
       if (input->GetMeasurementVectorSize() != 2 || input->GetSize(0) != input->GetSize(1))
         itkExceptionMacro(<< "The co-occurrence histogram must be 2-D with as many bins on both axes");
 
-      m_RelativeFrequencies.clear();
       const std::size_t levels = input->GetSize(0);
       if (levels == 0)
       {
@@ -126,30 +90,46 @@ namespace itk
 
       const double total = static_cast<double>(input->GetTotalFrequency());
       const std::size_t bins = levels * levels;
+      // Relative frequencies, first axis fastest, with their marginals along both axes, the sum and
+      // difference distributions and the mean bin number along axis 0 (mu).
+      std::vector<double> frequencies(bins);
+      std::vector<double> px(levels, 0.0), py(levels, 0.0);
       std::vector<double> sumProbabilities(2 * levels, 0.0);
       std::vector<double> differenceProbabilities(levels, 0.0);
-      m_RelativeFrequencies.reserve(bins);
+      double pixelMean = 0.0;
       for (std::size_t id = 0; id < bins; ++id)
       {
         const double count = static_cast<double>(input->GetFrequency(static_cast<typename HistogramType::InstanceIdentifier>(id)));
         const double f = total > 0 ? count / total : 0.0;
-        m_RelativeFrequencies.push_back(f);
+        frequencies[id] = f;
         const std::size_t i = id % levels, j = id / levels;
+        px[i] += f;
+        py[j] += f;
+        pixelMean += static_cast<double>(i) * f;
         sumProbabilities[i + j] += f;
         differenceProbabilities[i > j ? i - j : j - i] += f;
       }
 
-      double pixelMean = 0.0, marginalMean = 0.0, marginalVariance = 0.0, pixelVariance = 0.0;
-      ComputeMeanAndVarianceTerms(pixelMean, marginalMean, marginalVariance, pixelVariance);
+      // Mean and population variance of the axis-0 marginal sums (M, D); variance of the bin numbers (V).
+      vexo::RunningMeanAndDeviation marginal;
+      for (const double m : px)
+        marginal.Add(m);
+      const double marginalMean = marginal.GetMean();
+      const double marginalVariance = marginal.GetVariance();
+      double pixelVariance = 0.0;
+      for (std::size_t id = 0; id < bins; ++id)
+      {
+        const double d = static_cast<double>(id % levels) - pixelMean;
+        pixelVariance += d * d * frequencies[id];
+      }
       double pixelVarianceSquared = pixelVariance * pixelVariance;
       if (pixelVarianceSquared <= 2 * std::numeric_limits<double>::epsilon())
         pixelVarianceSquared = 1.0;
 
       double value[NumberOfTextureFeatures] = {};
-      double sumOfProducts = 0.0;
       for (std::size_t id = 0; id < bins; ++id)
       {
-        const double f = m_RelativeFrequencies[id];
+        const double f = frequencies[id];
         if (f == 0.0)
           continue;
         const std::size_t ui = id % levels, uj = id / levels;
@@ -166,7 +146,6 @@ namespace itk
         value[4] += squaredDifference * f;
         value[5] += std::pow(clusterTerm, 3) * f;
         value[6] += std::pow(clusterTerm, 4) * f;
-        sumOfProducts += i * j * f;
         value[8] += i * j * f;
         value[9] += squaredDifference * f;
         value[10] += absDifference * f;
@@ -199,14 +178,9 @@ namespace itk
         value[21] +=
           (static_cast<double>(k) - value[19]) * (static_cast<double>(k) - value[19]) * differenceProbabilities[k];
 
-      value[7] = marginalVariance > 0 ? (sumOfProducts - marginalMean * marginalMean) / marginalVariance : 0.0;
+      // value[8] is the sum of i j f.
+      value[7] = marginalVariance > 0 ? (value[8] - marginalMean * marginalMean) / marginalVariance : 0.0;
 
-      std::vector<double> px(levels, 0.0), py(levels, 0.0);
-      for (std::size_t id = 0; id < bins; ++id)
-      {
-        px[id % levels] += m_RelativeFrequencies[id];
-        py[id / levels] += m_RelativeFrequencies[id];
-      }
       double hx = 0.0, hxy1 = 0.0, hxy2 = 0.0;
       for (std::size_t i = 0; i < levels; ++i)
         hx += EntropyTerm(px[i]);
@@ -216,7 +190,7 @@ namespace itk
           const double product = px[i] * py[j];
           if (product > texturefeatures::EntropyThreshold)
           {
-            hxy1 -= m_RelativeFrequencies[i + j * levels] * Log2(product);
+            hxy1 -= frequencies[i + j * levels] * Log2(product);
             hxy2 -= product * Log2(product);
           }
         }

@@ -71,11 +71,12 @@ namespace vexo
     unsigned long GetCount() const { return m_Count; }
     /** 0 for an empty series. */
     double GetMean() const { return m_Mean; }
-    /** 0 for an empty or a one-value series. */
-    double GetDeviation() const
+    /** Population variance; 0 for an empty or a one-value series. */
+    double GetVariance() const
     {
-      return m_Count == 0 ? 0.0 : std::sqrt(std::max(0.0, m_SumOfSquares) / static_cast<double>(m_Count));
+      return m_Count == 0 ? 0.0 : std::max(0.0, m_SumOfSquares) / static_cast<double>(m_Count);
     }
+    double GetDeviation() const { return std::sqrt(GetVariance()); }
 
   private:
     unsigned long m_Count = 0;

@@ -80,5 +80,6 @@ namespace
       four.Add(x);
     EXPECT_DOUBLE_EQ(four.GetMean(), 5.0);
     EXPECT_DOUBLE_EQ(four.GetDeviation(), 2.0);
+    EXPECT_DOUBLE_EQ(four.GetVariance(), 4.0);
   }
 } // namespace
