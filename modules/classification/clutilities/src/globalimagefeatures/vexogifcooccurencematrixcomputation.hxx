@@ -42,17 +42,22 @@ namespace vexo
     for (short code = 0; code < static_cast<short>(NumberOfDeprecatedCooccurenceFeatures); ++code)
       requested->push_back(code);
 
-    auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
-    minMax->SetImage(image);
-    minMax->Compute();
-
     filter->SetInput(image);
     filter->SetMaskImage(itkMask);
     filter->SetRequestedFeatures(requested);
-    const double lower =
-      settings.useMinimumIntensity ? settings.minimumIntensity : static_cast<double>(minMax->GetMinimum()) - 0.5;
-    const double upper =
-      settings.useMaximumIntensity ? settings.maximumIntensity : static_cast<double>(minMax->GetMaximum()) + 0.5;
+    double lower = settings.minimumIntensity;
+    double upper = settings.maximumIntensity;
+    // The image's own range is read only for a limit that is not given.
+    if (!settings.useMinimumIntensity || !settings.useMaximumIntensity)
+    {
+      auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
+      minMax->SetImage(image);
+      minMax->Compute();
+      if (!settings.useMinimumIntensity)
+        lower = static_cast<double>(minMax->GetMinimum()) - 0.5;
+      if (!settings.useMaximumIntensity)
+        upper = static_cast<double>(minMax->GetMaximum()) + 0.5;
+    }
     filter->SetPixelValueMinMax(ToPixelValue<TPixel>(lower),
                                 ToPixelValue<TPixel>(upper));
     filter->Update();
