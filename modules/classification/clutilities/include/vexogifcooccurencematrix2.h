@@ -83,6 +83,9 @@ namespace vexo
     virtual void SetRange(double range);
 
   private:
+    /** The 93 values at the current range, binned by the quantifier already built. */
+    FeatureValueList CalculateWithCurrentQuantifier(const Image::Pointer &image, const Image::Pointer &mask);
+
     double m_Range = 1.0;
   };
 

@@ -60,7 +60,12 @@ namespace vexo
     if (!IsValidCooccurenceRange(m_Range))
       vexoThrow() << CooccurenceErrorPrefix << CooccurenceRangeRuleText << m_Range;
     InitializeQuantifier(image, mask, 256);
+    return CalculateWithCurrentQuantifier(image, mask);
+  }
 
+  FeatureValueList GIFCooccurenceMatrix2::CalculateWithCurrentQuantifier(const Image::Pointer &image,
+                                                                         const Image::Pointer &mask)
+  {
     CooccurenceSettings settings;
     settings.Range = m_Range;
     settings.Direction = GetDirection();
@@ -98,7 +103,8 @@ namespace vexo
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
         << CooccurenceStartText << range << CooccurenceLogEnd;
       SetRange(range);
-      const FeatureValueList features = CalculateFeatures(feature, maskNoNAN);
+      // The quantifier depends on the image and mask only, not on the range: it is built once above.
+      const FeatureValueList features = CalculateWithCurrentQuantifier(feature, maskNoNAN);
       featureList.insert(featureList.end(), features.begin(), features.end());
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
         << CooccurenceFinishedText << range << CooccurenceLogEnd;
