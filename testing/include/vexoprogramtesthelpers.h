@@ -5,12 +5,13 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vexotest
@@ -34,15 +35,17 @@ namespace vexotest
     return text.str();
   }
 
-  /** A new, empty folder under the system's temporary folder, removed with the object. */
+  /** A new, empty folder under the system's temporary folder, removed with the object. Its name is
+   *  made unique by mkdtemp, so tests running at the same time never share one. */
   class ScratchFolder
   {
   public:
     explicit ScratchFolder(const std::string &stem)
     {
-      std::random_device seed;
-      m_Path = fs::temp_directory_path() / (stem + "-" + std::to_string(seed()) + std::to_string(seed()));
-      fs::create_directories(m_Path);
+      std::string pattern = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+      if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "cannot create a scratch folder " + pattern);
+      m_Path = pattern;
     }
     ~ScratchFolder()
     {

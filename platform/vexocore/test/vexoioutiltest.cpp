@@ -151,16 +151,8 @@ namespace
   class VexoIOUtilTest : public vexo_io_test::TemporaryFolderTest
   {
   protected:
-    void SetUp() override
-    {
-      TemporaryFolderTest::SetUp();
-      m_Module = us::ModuleRegistry::Register({"vexoIOUtilTestModule", ""});
-    }
-    void TearDown() override
-    {
-      us::ModuleRegistry::Unregister(m_Module);
-      TemporaryFolderTest::TearDown();
-    }
+    void SetUp() override { m_Module = us::ModuleRegistry::Register({"vexoIOUtilTestModule", ""}); }
+    void TearDown() override { us::ModuleRegistry::Unregister(m_Module); }
 
     us::ModuleContext *Context() const { return m_Module->GetModuleContext(); }
 
@@ -331,10 +323,10 @@ TEST_F(VexoIOUtilTest, SaveTakesTheMostConfidentWriterOfTheExtensionElseOneForTh
   auto data = TestData::New();
 
   vexo::IOUtil::Save(data, PathOf("a.vexoout"));
-  EXPECT_EQ(ReadText(PathOf("a.vexoout")), "full writer");
+  EXPECT_EQ(vexotest::ReadFile(PathOf("a.vexoout")), "full writer");
   // No writer names .hdf5, so the writer that takes TestData under any name writes it.
   vexo::IOUtil::Save(data, PathOf("b.hdf5"));
-  EXPECT_EQ(ReadText(PathOf("b.hdf5")), "any-name writer");
+  EXPECT_EQ(vexotest::ReadFile(PathOf("b.hdf5")), "any-name writer");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"a.vexoout", "b.hdf5"}));
 }
 
@@ -438,7 +430,7 @@ TEST_F(VexoIOUtilTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFolder)
     {
       EXPECT_THAT(error.GetDescription(), HasSubstr(c.reason));
     }
-    EXPECT_EQ(ReadText(path), "old content");
+    EXPECT_EQ(vexotest::ReadFile(path), "old content");
   }
   EXPECT_EQ(Entries(), (std::vector<std::string>{"old.png", "old.vexoout"}));
 }

@@ -76,21 +76,9 @@ namespace vexo
     auto last = itk::GDCMImageIO::New();
     last->SetFileName(files.back());
     last->ReadImageInformation();
-    BaseGeometry::MatrixType indexToWorld;
-    indexToWorld.SetIdentity();
-    Point3D origin;
-    Vector3D step;
-    for (unsigned int c = 0; c < fileDimension; ++c)
-    {
-      const std::vector<double> axis = first->GetDirection(c);
-      for (unsigned int r = 0; r < fileDimension; ++r)
-        indexToWorld[r][c] = axis[r] * first->GetSpacing(c);
-    }
-    for (unsigned int i = 0; i < 3; ++i)
-    {
-      origin[i] = i < fileDimension ? first->GetOrigin(i) : 0.0;
-      step[i] = (i < fileDimension ? last->GetOrigin(i) : 0.0) - origin[i];
-    }
+    BaseGeometry::MatrixType indexToWorld = IndexToWorldOf(*first, fileDimension);
+    const Point3D origin = OriginOf(*first, fileDimension);
+    const Vector3D step = OriginOf(*last, fileDimension) - origin;
     const double distance = step.GetNorm();
     if (distance > 0.0)
     {

@@ -38,6 +38,28 @@ namespace vexo
     image.SetTimeGeometry(timeGeometry);
   }
 
+  BaseGeometry::MatrixType IndexToWorldOf(const itk::ImageIOBase &io, unsigned int axes)
+  {
+    BaseGeometry::MatrixType indexToWorld;
+    indexToWorld.SetIdentity();
+    for (unsigned int c = 0; c < axes; ++c)
+    {
+      const std::vector<double> axis = io.GetDirection(c);
+      for (unsigned int r = 0; r < axes; ++r)
+        indexToWorld[r][c] = axis[r] * io.GetSpacing(c);
+    }
+    return indexToWorld;
+  }
+
+  Point3D OriginOf(const itk::ImageIOBase &io, unsigned int axes)
+  {
+    Point3D origin;
+    origin.Fill(0.0);
+    for (unsigned int i = 0; i < axes; ++i)
+      origin[i] = io.GetOrigin(i);
+    return origin;
+  }
+
   PixelType LoadablePixelType(const itk::ImageIOBase &io)
   {
     const PixelType pixelType = MakePixelType(io.GetComponentType(), io.GetPixelType(), io.GetNumberOfComponents());
@@ -66,20 +88,12 @@ namespace vexo
     auto image = Image::New();
     image->InitializeLayout(pixelType, dimension, sizes.data());
 
-    // Column c of the index-to-world matrix is axis c's direction scaled by its spacing.
-    BaseGeometry::MatrixType indexToWorld;
-    indexToWorld.SetIdentity();
-    Point3D origin;
-    origin.Fill(0.0);
     const unsigned int spatial = std::min(dimension, 3u);
-    for (unsigned int c = 0; c < spatial; ++c)
-    {
-      const std::vector<double> axis = io.GetDirection(c);
-      for (unsigned int r = 0; r < spatial; ++r)
-        indexToWorld[r][c] = axis[r] * io.GetSpacing(c);
-      origin[c] = io.GetOrigin(c);
-    }
-    SetImageGeometry(*image, indexToWorld, origin, dimension > 3 ? io.GetOrigin(3) : 0.0, dimension > 3 ? io.GetSpacing(3) : 1.0);
+    SetImageGeometry(*image,
+                     IndexToWorldOf(io, spatial),
+                     OriginOf(io, spatial),
+                     dimension > 3 ? io.GetOrigin(3) : 0.0,
+                     dimension > 3 ? io.GetSpacing(3) : 1.0);
 
     const std::uint64_t bytes = image->GetByteSize();
     if (static_cast<std::uint64_t>(io.GetImageSizeInBytes()) != bytes)

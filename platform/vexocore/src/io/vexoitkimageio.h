@@ -19,6 +19,12 @@ namespace vexo
   /** The pixel type of the voxels `io` reads; throws for a component type images cannot hold. */
   PixelType LoadablePixelType(const itk::ImageIOBase &io);
 
+  /** Index-to-world matrix of the first `axes` (at most 3) axes of the image `io` reads: column c
+   *  is axis c's direction scaled by its spacing; the other entries are those of the identity. */
+  BaseGeometry::MatrixType IndexToWorldOf(const itk::ImageIOBase &io, unsigned int axes);
+  /** Origin of the first `axes` (at most 3) axes of the image `io` reads; 0 on the others. */
+  Point3D OriginOf(const itk::ImageIOBase &io, unsigned int axes);
+
   /** Index-to-world matrix and origin of a new image of the given layout, as a fresh sliced
    *  geometry per time step. */
   void SetImageGeometry(Image &image,
