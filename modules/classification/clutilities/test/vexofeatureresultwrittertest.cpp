@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "quolog.h"
+#include "vexoprogramtesthelpers.h"
 #include "vexoexception.h"
 
 namespace
@@ -19,17 +18,6 @@ namespace
   class FeatureResultWritterTest : public ::testing::Test
   {
   protected:
-    void SetUp() override
-    {
-      m_Folder = fs::temp_directory_path() /
-                 ("vexofeatureresultwritter-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-      fs::remove_all(m_Folder);
-      fs::create_directories(m_Folder);
-      m_File = (m_Folder / "table.csv").string();
-    }
-    void TearDown() override { fs::remove_all(m_Folder); }
-
     /** Runs `fill` on a writer of `mode` that is destroyed before the file is read back. */
     std::string Write(int mode, const std::function<void(FeatureResultWritter &)> &fill)
     {
@@ -40,17 +28,12 @@ namespace
       return Content();
     }
 
-    std::string Content() const
-    {
-      std::ifstream in(m_File, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      return text.str();
-    }
+    std::string Content() const { return vexotest::ReadFile(m_File); }
 
     const vexo::FeatureValueList m_Features{{"A", 1.5}, {"B", 2.0}};
-    fs::path m_Folder;
-    std::string m_File;
+    vexotest::ScratchFolder m_Scratch{"vexofeatureresultwritter"};
+    fs::path m_Folder = m_Scratch.Path();
+    std::string m_File = (m_Folder / "table.csv").string();
   };
 
   TEST_F(FeatureResultWritterTest, ThreeLayoutsOfOneHeaderAndOneResult)

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <itkMacro.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "vexoprogramtesthelpers.h"
 
 namespace
 {
@@ -16,16 +17,6 @@ namespace
   class GlobalImageFeaturesParameterTest : public ::testing::Test
   {
   protected:
-    void SetUp() override
-    {
-      m_Folder = fs::temp_directory_path() /
-                 ("vexoglobalimagefeaturesparameter-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-      fs::remove_all(m_Folder);
-      fs::create_directories(m_Folder);
-    }
-    void TearDown() override { fs::remove_all(m_Folder); }
-
     /** `extra` completed by the three options a parse result always holds. */
     ParameterMap Required(ParameterMap extra = {}) const
     {
@@ -37,7 +28,8 @@ namespace
 
     std::string Path(const std::string &name) const { return (m_Folder / name).string(); }
 
-    fs::path m_Folder;
+    vexotest::ScratchFolder m_Scratch{"vexoglobalimagefeaturesparameter"};
+    fs::path m_Folder = m_Scratch.Path();
   };
 
   TEST_F(GlobalImageFeaturesParameterTest, RegistersTheSharedOptionsInOrder)
