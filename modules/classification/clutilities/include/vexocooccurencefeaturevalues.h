@@ -70,12 +70,14 @@ namespace vexo
 
   /** Sets `mean` and `deviation` to the field-wise mean and population deviation (divisor n) of
    *  `list`; a NaN field counts as 0. The deviation is never negative. An empty list gives NaN. */
-  void AggregateCooccurenceFeatureValues(std::vector<CooccurenceFeatureValues> list,
+  void AggregateCooccurenceFeatureValues(const std::vector<CooccurenceFeatureValues> &list,
                                          CooccurenceFeatureValues &mean,
                                          CooccurenceFeatureValues &deviation);
 
   /** Appends the 31 values as (namePrefix + name, value), in reporting order. */
-  void AppendCooccurenceFeatureValues(CooccurenceFeatureValues values, std::string namePrefix, FeatureValueList &featureList);
+  void AppendCooccurenceFeatureValues(const CooccurenceFeatureValues &values,
+                                      const std::string &namePrefix,
+                                      FeatureValueList &featureList);
 } // namespace vexo
 
 #endif

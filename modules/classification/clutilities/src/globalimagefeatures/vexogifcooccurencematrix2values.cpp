@@ -115,12 +115,12 @@ namespace vexo
         pS(i + j) += pij;
 
         values.JointAverage += (i + 1) * pij;
+        const double marginalProduct = rowMarginal(i) * columnMarginal(j);
         if (pij > 0)
         {
           values.JointEntropy -= pij * Log2(pij);
-          hxy1 -= pij * Log2(rowMarginal(i) * columnMarginal(j));
+          hxy1 -= pij * Log2(marginalProduct);
         }
-        const double marginalProduct = rowMarginal(i) * columnMarginal(j);
         if (rowMarginal(i) > 0 && columnMarginal(j) > 0)
           hxy2 -= marginalProduct * Log2(marginalProduct);
         values.AngularSecondMoment += pij * pij;
@@ -170,7 +170,7 @@ namespace vexo
       values.SumVariance += (k + 2 - values.SumAverage) * (k + 2 - values.SumAverage) * pS(k);
   }
 
-  void AggregateCooccurenceFeatureValues(std::vector<CooccurenceFeatureValues> list,
+  void AggregateCooccurenceFeatureValues(const std::vector<CooccurenceFeatureValues> &list,
                                          CooccurenceFeatureValues &mean,
                                          CooccurenceFeatureValues &deviation)
   {
@@ -194,7 +194,9 @@ namespace vexo
     }
   }
 
-  void AppendCooccurenceFeatureValues(CooccurenceFeatureValues values, std::string namePrefix, FeatureValueList &featureList)
+  void AppendCooccurenceFeatureValues(const CooccurenceFeatureValues &values,
+                                      const std::string &namePrefix,
+                                      FeatureValueList &featureList)
   {
     for (const CooccurenceFeatureField &entry : CooccurenceFeatureFields)
       featureList.emplace_back(namePrefix + entry.name, values.*entry.field);
