@@ -12,13 +12,13 @@ jobs="${VEXO_JOBS:-$(nproc)}"
 echo "== Release build (build/)"
 cmake --preset release
 cmake --build --preset release --parallel "$jobs"
-ctest --preset release --output-on-failure -j8
+ctest --preset release
 
 echo "== Sanitizer build (build-asan/)"
 # The build preset and the test preset both carry the sanitizer options (halt on error, stack
 # traces, leak suppressions for Debian's libraries), because test discovery runs the programs.
 cmake --preset asan
 cmake --build --preset asan --parallel "$jobs"
-ctest --preset asan --output-on-failure -j8
+ctest --preset asan
 
 ccache --show-stats || true

@@ -13,14 +13,6 @@ jobs="${VEXO_JOBS:-$(nproc)}"
 
 cmake --preset release
 program=VexoCLVoxelFeatures
-# Read the whole target list first: grep -q stopping early would fail the pipe under pipefail.
-targets=$(ninja -C build -t targets all)
-if ! grep -q "^${program}:" <<<"$targets"; then
-  cmake --build --preset release --parallel "$jobs"
-  echo "${program} is not part of the suite yet. Programs built in build/bin:"
-  find build/bin -maxdepth 1 -type f -executable -printf '  %f\n' 2>/dev/null | sort
-  exit 0
-fi
 cmake --build --preset release --parallel "$jobs" --target "$program"
 
 sample=/usr/share/doc/insighttoolkit5-examples/examples/Data/KmeansTest_T1UCharRaw.nii.gz
