@@ -38,15 +38,11 @@ namespace vexo
       image,
       [&](auto *typedImage) {
         using InputImageType = std::remove_pointer_t<decltype(typedImage)>;
-        if constexpr (InputImageType::ImageDimension == D)
-        {
-          using CastFilter = itk::CastImageFilter<InputImageType, ItkOutputImageType>;
-          auto cast = CastFilter::New();
-          cast->SetInput(typedImage);
-          cast->Update();
-          itkOutput = cast->GetOutput();
-          itkOutput->DisconnectPipeline();
-        }
+        auto cast = itk::CastImageFilter<InputImageType, ItkOutputImageType>::New();
+        cast->SetInput(typedImage);
+        cast->Update();
+        itkOutput = cast->GetOutput();
+        itkOutput->DisconnectPipeline();
       },
       std::integer_sequence<unsigned int, D>{});
   }
