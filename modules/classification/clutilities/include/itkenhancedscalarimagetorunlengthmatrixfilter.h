@@ -9,6 +9,7 @@
 #include <itkVectorContainer.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace itk
 {
@@ -22,6 +23,8 @@ namespace itk
      * the matrix. Only runs whose length minus one lies in [`MinDistance`, `MaxDistance`] are counted.
      * Every voxel's grey-level bin is found once, in double precision, and voxels join a run when
      * their bin equals the run's. The runs of all offsets are added into the same matrix.
+     * The bins are kept for the next update as long as the image, the mask, the region and the
+     * grey-level settings stay the same, so a run per offset finds them only once.
      */
     template <typename TImageType, typename THistogramFrequencyContainer = DenseFrequencyContainer2>
     class EnhancedScalarImageToRunLengthMatrixFilter : public ProcessObject
@@ -106,6 +109,28 @@ namespace itk
       RealType m_MaxDistance = NumericTraits<RealType>::max();
       PixelType m_InsidePixelValue = NumericTraits<PixelType>::OneValue();
       OffsetVectorPointer m_Offsets;
+
+      /** What the voxels' grey-level bins depend on, besides the contents of image and mask. */
+      struct BinSource
+      {
+        const ImageType *Input = nullptr;
+        const ImageType *Mask = nullptr;
+        RegionType Region;
+        PixelType Min{};
+        PixelType Max{};
+        PixelType Inside{};
+        std::uint32_t Bins = 0;
+
+        bool operator==(const BinSource &other) const
+        {
+          return Input == other.Input && Mask == other.Mask && Region == other.Region && Min == other.Min &&
+                 Max == other.Max && Inside == other.Inside && Bins == other.Bins;
+        }
+      };
+      /** Each voxel's grey-level bin in raster order, -1 where no run can be; found at m_BinsTime. */
+      std::vector<std::int32_t> m_Bins;
+      BinSource m_BinSource;
+      TimeStamp m_BinsTime;
     };
   } // namespace Statistics
 } // namespace itk

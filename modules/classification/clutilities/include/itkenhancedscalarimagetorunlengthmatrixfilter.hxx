@@ -181,19 +181,25 @@ namespace itk
       output->SetMeasurementVectorSize(2);
       output->Initialize(size, lowerBound, upperBound);
 
-      // Each voxel's grey-level bin, found once among the histogram's own bin minima in double, so
-      // that every voxel of a run is compared by bin index; -1 for a voxel that can hold no run
-      // (NaN, outside [Min, Max] or outside the mask).
-      std::vector<double> binMinima(m_NumberOfBinsPerAxis);
-      for (unsigned int i = 0; i < m_NumberOfBinsPerAxis; ++i)
-        binMinima[i] = output->GetBinMin(0, i);
-      const double lowest = static_cast<double>(m_Min);
-      const double highest = static_cast<double>(m_Max);
-      const long lastBin = static_cast<long>(m_NumberOfBinsPerAxis) - 1;
-      const double width = (highest - lowest) / static_cast<double>(m_NumberOfBinsPerAxis);
-      std::vector<std::int32_t> bins(region.GetNumberOfPixels(), -1);
+      // Each voxel's grey-level bin, found among the histogram's own bin minima in double, so that
+      // every voxel of a run is compared by bin index; -1 for a voxel that can hold no run (NaN,
+      // outside [Min, Max] or outside the mask). Image or mask data that changed since the bins were
+      // found carry a later modification or update time.
+      const BinSource source{input, mask, region, m_Min, m_Max, m_InsidePixelValue, m_NumberOfBinsPerAxis};
+      auto changedSinceBins = [&](const ImageType *image) {
+        return image->GetMTime() >= m_BinsTime.GetMTime() || image->GetUpdateMTime() >= m_BinsTime.GetMTime();
+      };
+      if (!(source == m_BinSource) || changedSinceBins(input) || (mask != nullptr && changedSinceBins(mask)))
       {
-        auto binIt = bins.begin();
+        std::vector<double> binMinima(m_NumberOfBinsPerAxis);
+        for (unsigned int i = 0; i < m_NumberOfBinsPerAxis; ++i)
+          binMinima[i] = output->GetBinMin(0, i);
+        const double lowest = static_cast<double>(m_Min);
+        const double highest = static_cast<double>(m_Max);
+        const long lastBin = static_cast<long>(m_NumberOfBinsPerAxis) - 1;
+        const double width = (highest - lowest) / static_cast<double>(m_NumberOfBinsPerAxis);
+        m_Bins.assign(region.GetNumberOfPixels(), -1);
+        auto binIt = m_Bins.begin();
         for (ImageRegionConstIteratorWithIndex<ImageType> it(input, region); !it.IsAtEnd(); ++it, ++binIt)
         {
           const PixelType value = it.Get();
@@ -212,7 +218,10 @@ namespace itk
             ++bin;
           *binIt = static_cast<std::int32_t>(bin);
         }
+        m_BinSource = source;
+        m_BinsTime.Modified();
       }
+      const std::vector<std::int32_t> &bins = m_Bins;
 
       // Voxels of the region in raster order, first index fastest.
       const IndexType regionStart = region.GetIndex();

@@ -133,6 +133,42 @@ namespace
     EXPECT_EQ(NonEmptyCells(*filter), (Cells{{{0, 3}, 2}}));
   }
 
+  // Grey-level bins found for one update serve the next only while image, mask and range are unchanged.
+  TEST(RunLengthMatrix, ChangedImageMaskOrRangeIsBinnedAgain)
+  {
+    auto image = vexo::test::MakeImage<double, 2>({8, 1}, Row);
+    auto filter = FilterType::New();
+    filter->SetInput(image);
+    filter->SetOffsets(Offsets({{{1, 0}}}));
+    filter->SetNumberOfBinsPerAxis(2);
+    filter->SetPixelValueMinMax(1, 2);
+    filter->Update();
+    EXPECT_EQ(NonEmptyCells(*filter), (Cells{{{0, 3}, 2}, {{1, 2}, 1}}));
+
+    // Voxel 3 becomes 1: 1,1,1,1 | 2 | 1,1,1.
+    image->GetBufferPointer()[3] = 1;
+    image->Modified();
+    filter->SetOffsets(Offsets({{{1, 0}}}));
+    filter->Update();
+    const Cells changedImage = {{{0, 4}, 1}, {{1, 1}, 1}, {{0, 3}, 1}};
+    EXPECT_EQ(NonEmptyCells(*filter), changedImage);
+
+    // Voxel 0 outside the mask: 1,1,1 | 2 | 1,1,1; then back inside by a change of the same mask.
+    auto mask = vexo::test::MakeImage<double, 2>({8, 1}, {0, 1, 1, 1, 1, 1, 1, 1});
+    filter->SetMaskImage(mask);
+    filter->Update();
+    EXPECT_EQ(NonEmptyCells(*filter), (Cells{{{0, 3}, 2}, {{1, 1}, 1}}));
+    mask->GetBufferPointer()[0] = 1;
+    mask->Modified();
+    filter->Update();
+    EXPECT_EQ(NonEmptyCells(*filter), changedImage);
+
+    // Range [1, 1.5]: 2 lies above it and splits 1,1,1,1 | 1,1,1 in bin 0 ([1, 1.25)).
+    filter->SetPixelValueMinMax(1, 1.5);
+    filter->Update();
+    EXPECT_EQ(NonEmptyCells(*filter), (Cells{{{0, 4}, 1}, {{0, 3}, 1}}));
+  }
+
   // A zero step finds its start voxel again: every run is dropped and the voxel is logged.
   TEST(RunLengthMatrix, ZeroOffsetRecordsNothingAndLogsEachVoxel)
   {
