@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "filtertesthelpers.h"
 #include "vexotestparametername.h"
 
 #include <itkImage.h>
 
-#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -19,14 +19,8 @@ namespace
   /** A one-row image holding `values` along x. */
   ImageType::Pointer MakeRow(const std::vector<short> &values)
   {
-    auto image = ImageType::New();
-    ImageType::SizeType size;
-    size[0] = values.size();
-    size[1] = 1;
-    image->SetRegions(size);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
-    return image;
+    return vexo::test::MakeImage<short, 2>({static_cast<unsigned int>(values.size()), 1},
+                                           std::vector<double>(values.begin(), values.end()));
   }
 
   FilterType::OffsetVectorPointer Offsets(const std::vector<Offset> &offsets)
