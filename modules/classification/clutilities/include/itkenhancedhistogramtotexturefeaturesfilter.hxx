@@ -147,7 +147,6 @@ namespace itk
         value[5] += std::pow(clusterTerm, 3) * f;
         value[6] += std::pow(clusterTerm, 4) * f;
         value[8] += i * j * f;
-        value[9] += squaredDifference * f;
         value[10] += absDifference * f;
         value[11] = std::max(value[11], f);
         if (ui != uj)
@@ -158,7 +157,6 @@ namespace itk
         // Normalised by the total count, as the historical values of this class are.
         value[22] += f / (squaredDifference / total / total + 1.0);
         value[23] += f / (absDifference / total + 1.0);
-        value[24] += f / (absDifference + 1.0);
         value[25] += i * f;
       }
 
@@ -178,7 +176,9 @@ namespace itk
         value[21] +=
           (static_cast<double>(k) - value[19]) * (static_cast<double>(k) - value[19]) * differenceProbabilities[k];
 
-      // value[8] is the sum of i j f.
+      // Contrast repeats Inertia and InverseDifference repeats Homogeneity1; value[8] is the sum of i j f.
+      value[9] = value[4];
+      value[24] = value[13];
       value[7] = marginalVariance > 0 ? (value[8] - marginalMean * marginalMean) / marginalVariance : 0.0;
 
       double hx = 0.0, hxy1 = 0.0, hxy2 = 0.0;
