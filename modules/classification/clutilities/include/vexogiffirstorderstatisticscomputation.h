@@ -40,9 +40,9 @@ namespace vexo
   /** Appends the 50 first-order statistics of the voxels of `image` whose `mask` value is 1 to
    *  `features`, each named `settings.prefix` followed by its name. The histogram-based values use
    *  `settings.bins` bins from `settings.minimumIntensity` to `settings.maximumIntensity`.
-   *  Throws vexo::Exception, before any voxel of the image is read and with `features` unchanged,
-   *  when the mask is missing, differs from the image in size, holds no voxel of value 1, or when
-   *  fewer than one bin is asked for. Instances exist for char, unsigned char, short, unsigned short,
+   *  Throws vexo::Exception, with `features` unchanged, when the mask is missing, differs from the
+   *  image in size or fewer than one bin is asked for (before any voxel is read), or when the mask
+   *  holds no voxel of value 1. Instances exist for char, unsigned char, short, unsigned short,
    *  int, unsigned int, float and double in 2-D and 3-D. */
   template <typename TPixel, unsigned int VDimension>
   void CalculateFirstOrderStatistics(const itk::Image<TPixel, VDimension> *image,
