@@ -15,6 +15,8 @@ if("src/vexofeatureresultwritter.cpp" IN_LIST VEXOCLUTILITIES_SOURCES)
     ${_driver_dir}/probefeature.cpp)
   target_link_libraries(VexoCLFeatureTestDriverWithProbe PRIVATE VexoCLFeatureTestDriverRun)
   target_compile_definitions(VexoCLFeatureTestDriverWithProbe PRIVATE FEATURE_TEST_DRIVER_WITH_PROBE)
+  # The probe reports what the feature base's own test class reports, with the same helper.
+  target_include_directories(VexoCLFeatureTestDriverWithProbe PRIVATE ${PROJECT_SOURCE_DIR}/modules/classification/clcore/test)
 
   vexo_add_gtest(VexoCLFeatureTestDriverTests
     SOURCES ${_driver_dir}/featuretestdrivertest.cpp ${VEXOCLUTILITIES_DRIVER_TEST_SOURCES}

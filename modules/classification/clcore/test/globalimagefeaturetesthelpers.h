@@ -18,6 +18,8 @@
 #include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
 
+#include "maskedsumandcount.h"
+
 namespace globalimagefeaturetest
 {
   using vexo::FeatureValueList;
@@ -44,22 +46,7 @@ namespace globalimagefeaturetest
     {
       seenImages.push_back(image);
       InitializeQuantifier(image, mask, DefaultBins);
-      double sum = 0.0;
-      double count = 0.0;
-      vexo::AccessByItk(image.GetPointer(), [&](auto *typed) {
-        using ImageType = std::remove_pointer_t<decltype(typed)>;
-        using MaskType = itk::Image<unsigned short, ImageType::ImageDimension>;
-        typename MaskType::Pointer itkMask;
-        vexo::CastToItkImage(mask.GetPointer(), itkMask);
-        itk::ImageRegionConstIterator<ImageType> it(typed, typed->GetLargestPossibleRegion());
-        itk::ImageRegionConstIterator<MaskType> mt(itkMask, itkMask->GetLargestPossibleRegion());
-        for (; !it.IsAtEnd(); ++it, ++mt)
-          if (mt.Get() > 0)
-          {
-            sum += it.Get();
-            count += 1.0;
-          }
-      });
+      const auto [sum, count] = MaskedSumAndCount(image, mask);
       const std::string prefix = FeatureDescriptionPrefix();
       return {{prefix + "Mean", sum / count}, {prefix + "Voxels", count}};
     }

@@ -1,12 +1,7 @@
 #include "probefeature.h"
 
-#include <itkImageRegionConstIterator.h>
-
-#include <type_traits>
-
+#include "maskedsumandcount.h"
 #include "usany.h"
-#include "vexoimageaccessbyitk.h"
-#include "vexoimagecast.h"
 
 namespace featuretestdriver
 {
@@ -26,22 +21,7 @@ namespace featuretestdriver
   vexo::FeatureValueList ProbeFeature::CalculateWithQuantifier(const vexo::Image::Pointer &image,
                                                                const vexo::Image::Pointer &mask)
   {
-    double sum = 0.0;
-    double count = 0.0;
-    vexo::AccessByItk(image.GetPointer(), [&](auto *typed) {
-      using ImageType = std::remove_pointer_t<decltype(typed)>;
-      using MaskType = itk::Image<unsigned short, ImageType::ImageDimension>;
-      typename MaskType::Pointer itkMask;
-      vexo::CastToItkImage(mask.GetPointer(), itkMask);
-      itk::ImageRegionConstIterator<ImageType> it(typed, typed->GetLargestPossibleRegion());
-      itk::ImageRegionConstIterator<MaskType> mt(itkMask, itkMask->GetLargestPossibleRegion());
-      for (; !it.IsAtEnd(); ++it, ++mt)
-        if (mt.Get() > 0)
-        {
-          sum += it.Get();
-          count += 1.0;
-        }
-    });
+    const auto [sum, count] = globalimagefeaturetest::MaskedSumAndCount(image, mask);
     const std::string prefix = FeatureDescriptionPrefix();
     return {{prefix + "Voxels", count},
             {prefix + "Mean", sum / count},
