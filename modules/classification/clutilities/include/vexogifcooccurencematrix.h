@@ -30,8 +30,8 @@ namespace vexo
   constexpr const char *DeprecatedCooccurenceMaskSizeText =
     "Deprecated co-occurrence features: the mask must have the image's size; mask size ";
 
-  /** What the class hands to its computation. The histograms always keep 256 bins per axis, so the
-   *  class's bin setting is not among them. */
+  /** What the class hands to its computation. The histograms always keep 256 bins per axis, so
+   *  `bins` is carried along but not read. */
   struct DeprecatedCooccurenceSettings
   {
     double range = 1.0;
@@ -41,6 +41,7 @@ namespace vexo
     bool useMinimumIntensity = false;
     double maximumIntensity = 0.0;
     bool useMaximumIntensity = false;
+    int bins = 256;
   };
 
   /** Appends to `features` the mean and the standard deviation over the offsets of the 28 texture

@@ -82,6 +82,7 @@ namespace vexo
     settings.maximumIntensity = GetMaximumIntensity();
     settings.useMinimumIntensity = GetUseMinimumIntensity();
     settings.useMaximumIntensity = GetUseMaximumIntensity();
+    settings.bins = GetBins();
 
     AccessByItk(image.GetPointer(), [&](auto *typed) {
       CalculateDeprecatedCooccurenceFeatures(typed, mask, featureList, settings);
