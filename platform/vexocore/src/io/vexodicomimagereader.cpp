@@ -1,19 +1,106 @@
 #include "vexodicomimagereader.h"
 
 #include "vexoexception.h"
+#include "vexoimagefilechecks.h"
 #include "vexoiomimetypes.h"
 #include "vexoitkimageio.h"
 
+#include <gdcmFileMetaInformation.h>
+#include <gdcmImageHelper.h>
+#include <gdcmPreamble.h>
+#include <gdcmReader.h>
 #include <itkGDCMImageIO.h>
 #include <itkGDCMSeriesFileNames.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <system_error>
 
 namespace vexo
 {
+  namespace
+  {
+    /** GDCM stops the process with an assertion when the header of a file ends early (a file of
+     *  the preamble alone, for one): its header is read here first, with GDCM's own classes,
+     *  whose exceptions are caught. */
+    void CheckDicomHeader(const std::string &file)
+    {
+      imagefilechecks::RegularFileSize(file, "the file");
+      std::ifstream stream(file, std::ios::binary);
+      try
+      {
+        gdcm::Preamble().Read(stream);
+      }
+      catch (...)
+      {
+        // No preamble: GDCM reads such a file from its start.
+        stream.clear();
+        stream.seekg(0);
+      }
+      std::string problem;
+      try
+      {
+        gdcm::FileMetaInformation().Read(stream);
+      }
+      catch (const std::exception &error)
+      {
+        problem = error.what();
+      }
+      catch (...)
+      {
+        problem = "unknown error";
+      }
+      if (!stream.good())
+        vexoThrow() << "the DICOM file ends within its header" << (problem.empty() ? "" : " (" + problem + ")");
+    }
+
+    /** The pixel data of a file must hold the bytes its header declares: GDCM reads a file cut
+     *  short with a warning and leaves the missing voxels undefined. */
+    void CheckDicomPixelData(const std::string &file)
+    {
+      // Read up to the pixel data, skipping their value: the stream then stands where they start.
+      const gdcm::Tag pixelData(0x7fe0, 0x0010);
+      gdcm::Reader reader;
+      reader.SetFileName(file.c_str());
+      if (!reader.ReadUpToTag(pixelData, {pixelData}))
+        vexoThrow() << "the DICOM file cannot be read";
+      const gdcm::File &header = reader.GetFile();
+      const std::vector<unsigned int> dimensions = gdcm::ImageHelper::GetDimensionsValue(header);
+      const gdcm::PixelFormat format = gdcm::ImageHelper::GetPixelFormatValue(header);
+      std::uint64_t bytes = format.GetBitsAllocated() >= 8 ? format.GetPixelSize() : 0;
+      for (unsigned int size : dimensions)
+        bytes *= size;
+      const std::uint64_t fileBytes = imagefilechecks::RegularFileSize(file, "the file");
+      const std::uint64_t position = reader.GetStreamCurrentPosition();
+      const std::uint64_t stored = fileBytes > position ? fileBytes - position : 0;
+      if (header.GetHeader().GetDataSetTransferSyntax().IsEncapsulated())
+      {
+        if (bytes > stored * imagefilechecks::DeflateRatio)
+          vexoThrow() << "the DICOM header declares " << bytes << " bytes of pixels, more than the file's " << stored
+                      << " bytes of compressed pixel data can hold";
+      }
+      else if (stored < bytes)
+      {
+        vexoThrow() << "the file holds " << stored << " bytes of pixel data, its header declares " << bytes
+                    << " (the file is cut short or its header is wrong)";
+      }
+    }
+
+    /** The header pass of one file, with the checks before and after it. */
+    itk::GDCMImageIO::Pointer ReadCheckedDicomHeader(const std::string &file)
+    {
+      CheckDicomHeader(file);
+      auto io = itk::GDCMImageIO::New();
+      io->SetFileName(file);
+      io->ReadImageInformation();
+      CheckImageHeader(*io, [&file](itk::ImageIOBase &, std::uint64_t) { CheckDicomPixelData(file); });
+      return io;
+    }
+  } // namespace
+
   DicomMimeType::DicomMimeType() : CustomMimeType(IOMimeTypes::DEFAULT_BASE_NAME() + ".image.dicom")
   {
     this->SetCategory("Images");
@@ -26,7 +113,17 @@ namespace vexo
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
       return true;
-    return std::filesystem::is_regular_file(path, error) && itk::GDCMImageIO::New()->CanReadFile(path.c_str());
+    if (!std::filesystem::is_regular_file(path, error))
+      return false;
+    try
+    {
+      CheckDicomHeader(path);
+    }
+    catch (const std::exception &)
+    {
+      return false;
+    }
+    return itk::GDCMImageIO::New()->CanReadFile(path.c_str());
   }
 
   DicomImageReader::DicomImageReader() : AbstractFileReader(DicomMimeType(), "DICOM image") {}
@@ -38,6 +135,20 @@ namespace vexo
     if (!std::filesystem::is_directory(location, error))
       return {ReadSeries({location}).GetPointer()};
 
+    // GDCM reads the header of every file in the folder while it sorts them into series.
+    for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(location))
+    {
+      if (!entry.is_regular_file(error))
+        continue;
+      try
+      {
+        CheckDicomHeader(entry.path().string());
+      }
+      catch (const itk::ExceptionObject &damaged)
+      {
+        vexoThrow() << "the folder holds the damaged file \"" << entry.path().string() << "\": " << damaged.GetDescription();
+      }
+    }
     auto names = itk::GDCMSeriesFileNames::New();
     names->SetDirectory(location);
     const std::vector<std::string> series = names->GetSeriesUIDs();
@@ -53,16 +164,14 @@ namespace vexo
   {
     if (files.empty())
       vexoThrow() << "a DICOM series without files";
-    auto first = itk::GDCMImageIO::New();
-    first->SetFileName(files.front());
-    first->ReadImageInformation();
+    itk::GDCMImageIO::Pointer first = ReadCheckedDicomHeader(files.front());
     const unsigned int fileDimension = first->GetNumberOfDimensions();
     if (fileDimension < 2 || fileDimension > 3)
       vexoThrow() << "\"" << files.front() << "\" holds a " << fileDimension << "-D image";
     const unsigned int framesPerFile = fileDimension > 2 ? static_cast<unsigned int>(first->GetDimensions(2)) : 1;
 
     if (files.size() == 1)
-      return ReadImageThroughIO(*first);
+      return ReadImageThroughIO(*first, {});
 
     const PixelType pixelType = LoadablePixelType(*first);
     const unsigned int sizes[3] = {static_cast<unsigned int>(first->GetDimensions(0)),
@@ -73,9 +182,7 @@ namespace vexo
 
     // In-plane axes from the first file; the slice axis runs from the first file's position to the
     // last one's, as the files are sorted along it.
-    auto last = itk::GDCMImageIO::New();
-    last->SetFileName(files.back());
-    last->ReadImageInformation();
+    itk::GDCMImageIO::Pointer last = ReadCheckedDicomHeader(files.back());
     BaseGeometry::MatrixType indexToWorld = IndexToWorldOf(*first, fileDimension);
     const Point3D origin = OriginOf(*first, fileDimension);
     const Vector3D step = OriginOf(*last, fileDimension) - origin;
@@ -97,11 +204,7 @@ namespace vexo
       // The first and last files' headers were read above for the geometry.
       itk::GDCMImageIO::Pointer io = f == 0 ? first : f + 1 == files.size() ? last : nullptr;
       if (io.IsNull())
-      {
-        io = itk::GDCMImageIO::New();
-        io->SetFileName(files[f]);
-        io->ReadImageInformation();
-      }
+        io = ReadCheckedDicomHeader(files[f]);
       const bool sameLayout = io->GetNumberOfDimensions() == fileDimension && io->GetDimensions(0) == sizes[0] &&
                               io->GetDimensions(1) == sizes[1] && (fileDimension < 3 || io->GetDimensions(2) == framesPerFile) &&
                               io->GetComponentType() == first->GetComponentType() &&
