@@ -13,11 +13,65 @@
 #include <itkPNGImageIO.h>
 #include <itkTIFFImageIO.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace vexo
 {
+  namespace
+  {
+    /** A file descriptor closed with the object. */
+    struct Descriptor
+    {
+      int fd = -1;
+      ~Descriptor()
+      {
+        if (fd >= 0)
+          ::close(fd);
+      }
+    };
+
+    /** Copies the whole content of `from` into a new file at `path`; throws with the reason when
+     *  a byte cannot be written or the file cannot be closed. */
+    void CopyIntoFile(int from, const std::string &path)
+    {
+      Descriptor to;
+      to.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (to.fd < 0 || ::lseek(from, 0, SEEK_SET) != 0)
+        vexoThrow() << "the file cannot be created: " << std::strerror(errno);
+      std::vector<char> buffer(1 << 16);
+      for (;;)
+      {
+        const ssize_t read = ::read(from, buffer.data(), buffer.size());
+        if (read == 0)
+          break;
+        if (read < 0 && errno == EINTR)
+          continue;
+        if (read < 0)
+          vexoThrow() << "the written image cannot be read back from memory: " << std::strerror(errno);
+        for (ssize_t done = 0; done < read;)
+        {
+          const ssize_t written = ::write(to.fd, buffer.data() + done, static_cast<std::size_t>(read - done));
+          if (written < 0 && errno == EINTR)
+            continue;
+          if (written < 0)
+            vexoThrow() << "the file cannot be written: " << std::strerror(errno);
+          done += written;
+        }
+      }
+      const int fd = to.fd;
+      to.fd = -1;
+      if (::close(fd) != 0)
+        vexoThrow() << "the file cannot be closed: " << std::strerror(errno);
+    }
+  } // namespace
+
   void SetImageGeometry(Image &image, const BaseGeometry::MatrixType &indexToWorld, const Point3D &origin, double firstTimePoint, double stepDuration)
   {
     auto transform = BaseGeometry::TransformType::New();
@@ -234,7 +288,10 @@ namespace vexo
     const std::string extension = AbstractFileWriter::GetMimeType().GetMatchingExtension(location);
     const auto &compressed = m_Format.compressedExtensions;
     io->SetUseCompression(std::find(compressed.begin(), compressed.end(), extension) != compressed.end());
-    io->SetFileName(location);
+    Descriptor memory;
+    if (m_Format.writeThroughMemory)
+      memory.fd = ::memfd_create("vexo-image", MFD_CLOEXEC);
+    io->SetFileName(memory.fd >= 0 ? "/proc/self/fd/" + std::to_string(memory.fd) : location);
     io->SetIORegion(region);
     {
       ImageReadAccessor accessor{Image::ConstPointer(image)};
@@ -242,6 +299,8 @@ namespace vexo
       // Some I/O objects (BMP) close their file only when they are destroyed.
       io = nullptr;
     }
+    if (memory.fd >= 0)
+      CopyIntoFile(memory.fd, location);
 
     if (m_Format.checkWritten)
     {
@@ -263,19 +322,19 @@ namespace vexo
     namespace checks = imagefilechecks;
     return {
       {"image.nrrd", "NRRD image", {"nrrd", "nhdr"}, {"nrrd"}, []() -> itk::ImageIOBase::Pointer { return itk::NrrdImageIO::New(); }, false,
-       checks::CheckNrrdHeaderText, checks::CheckNrrdData, false},
+       checks::CheckNrrdHeaderText, checks::CheckNrrdData, false, false},
       {"image.nifti", "NIfTI image", {"nii", "nii.gz"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::NiftiImageIO::New(); }, false,
-       checks::CheckNiftiHeader, checks::CheckNiftiData, true},
+       checks::CheckNiftiHeader, checks::CheckNiftiData, true, false},
       {"image.metaimage", "MetaImage", {"mha", "mhd"}, {"mha"}, []() -> itk::ImageIOBase::Pointer { return itk::MetaImageIO::New(); }, false,
-       checks::CheckMetaImageHeaderText, checks::CheckMetaImageData, true},
+       checks::CheckMetaImageHeaderText, checks::CheckMetaImageData, true, false},
       {"image.png", "PNG image", {"png"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::PNGImageIO::New(); }, true,
-       checks::CheckPngFile, nullptr, true},
+       checks::CheckPngFile, nullptr, true, true},
       {"image.jpeg", "JPEG image", {"jpg", "jpeg"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::JPEGImageIO::New(); }, true,
-       checks::CheckJpegFile, nullptr, true},
+       checks::CheckJpegFile, nullptr, true, true},
       {"image.tiff", "TIFF image", {"tif", "tiff"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::TIFFImageIO::New(); }, false,
-       nullptr, checks::CheckCompressedBound, true},
+       nullptr, checks::CheckCompressedBound, true, false},
       {"image.bmp", "BMP image", {"bmp"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::BMPImageIO::New(); }, true,
-       nullptr, checks::CheckBmpData, true},
+       nullptr, checks::CheckBmpData, true, false},
     };
   }
 } // namespace vexo

@@ -65,6 +65,9 @@ namespace vexo
       /** ITK's writer of the format prints its failures instead of reporting them, so each written
        *  file is read back with the checks above. */
       bool checkWritten;
+      /** ITK's writer of the format ends the process when a write fails (PNG, JPEG), so it writes
+       *  into memory and the bytes go to the file from there, each write checked. */
+      bool writeThroughMemory;
     };
 
     explicit ItkImageIO(const Format &format);
