@@ -290,11 +290,16 @@ namespace
       const std::vector<double> values = SplitOptionValues(texts[VoxelFeatureOption::LocalStatistic], ';');
       if (values.empty())
         VOXEL_FEATURES_LOG << "Missing Rage";
+      const std::vector<unsigned int> sizes(image->GetDimensions(), image->GetDimensions() + image->GetDimension());
       for (double value : values)
       {
         const int size = static_cast<int>(value);
+        const int radius = LocalStatisticRadius(size, sizes);
+        if (radius != size)
+          QUOLOG_WARN << "The radius " << size << " of \"local-statistic\" reaches past the image on every side; it is computed with the radius "
+                      << radius << ", whose window already covers the image (files keep the name of " << size << ")";
         ImageList images;
-        Dispatch(image, [&](auto* typed) { ComputeLocalStatisticImages(typed, images, size); });
+        Dispatch(image, [&](auto* typed) { ComputeLocalStatisticImages(typed, images, radius); });
         for (std::size_t j = 0; j < images.size(); ++j)
           outputs.Save(images[j], prefix + "-lstat" + IntText(size) + "_" + IntText(static_cast<int>(j)) + extension);
       }

@@ -1,5 +1,6 @@
 #include "voxelfeatureoptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -161,6 +162,14 @@ std::vector<std::string> CheckFeatureOptionsForImage(const std::map<std::string,
     }
   }
   return problems;
+}
+
+int LocalStatisticRadius(int requested, const std::vector<unsigned int>& sizes)
+{
+  unsigned int extent = 1;
+  for (std::size_t axis = 0; axis < sizes.size() && axis < 2; ++axis)
+    extent = std::max(extent, sizes[axis]);
+  return std::min(requested, static_cast<int>(std::min<unsigned int>(extent - 1, MaximumLocalStatisticSize)));
 }
 
 std::vector<std::string> OutputFileNames(const std::string& option,

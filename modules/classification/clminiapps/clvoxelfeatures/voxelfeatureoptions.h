@@ -58,6 +58,12 @@ std::vector<std::string> CheckFeatureOptionsForImage(const std::map<std::string,
                                                      std::uint64_t pixelBytes,
                                                      std::uint64_t memoryBytes);
 
+/** The radius "local-statistic" computes with for a requested radius on an image of `sizes`
+ * voxels: at most the largest in-plane extent less one, whose window already reaches every voxel
+ * of the slice from every voxel. Beyond it only the count of repeated edge voxels grows, at a cost
+ * that grows with the square of the radius. */
+int LocalStatisticRadius(int requested, const std::vector<unsigned int>& sizes);
+
 /** The files one feature option writes, in the order written, for an image of `dimension`
  * dimensions; none when the option has too few values. Expects values that
  * CheckFeatureOptionValues accepted. */

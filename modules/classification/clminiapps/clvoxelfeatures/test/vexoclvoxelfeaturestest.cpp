@@ -374,3 +374,16 @@ TEST_F(VoxelFeaturesProgram, DamagedInputFilesFailWithAMessageNamingThem)
     EXPECT_TRUE(OutputFiles().empty());
   }
 }
+
+TEST_F(VoxelFeaturesProgram, LocalStatisticRadiusBeyondTheImageIsComputedWithTheCoveringRadius)
+{
+  // The 8 x 8 x 8 volume: radius 7 already reaches every voxel of a slice from every voxel.
+  const RunResult result = RunOnVolume({"-e", ".nrrd", "-ls", "32767;7"});
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  EXPECT_NE(std::string::npos, result.err.find("The radius 32767 of \"local-statistic\" reaches past the image")) << result.err;
+  for (int j = 0; j < 5; ++j)
+  {
+    const std::string suffix = "_" + std::to_string(j) + ".nrrd";
+    EXPECT_EQ(ReadFile(m_Root / "out" / ("out-lstat7" + suffix)), ReadFile(m_Root / "out" / ("out-lstat32767" + suffix))) << j;
+  }
+}

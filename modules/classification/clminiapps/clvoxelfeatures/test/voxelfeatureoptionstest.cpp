@@ -188,3 +188,25 @@ TEST(VoxelFeatureOptions, OutputFileNamesInTheOrderWritten)
   }
   EXPECT_EQ(OutputFileNames("local-histogram", "0;1", "p", ".x", 3).size(), 11u);
 }
+
+TEST(VoxelFeatureOptions, LocalStatisticRadiusStopsWhereTheWindowCoversTheSlice)
+{
+  struct Case
+  {
+    int requested;
+    std::vector<unsigned int> sizes;
+    int radius;
+  };
+  const Case cases[] = {
+    {5, {8, 8, 8}, 5},
+    {7, {8, 8, 8}, 7},     // from voxel 0 the window reaches voxel 7
+    {32767, {8, 8, 8}, 7},
+    {30, {3, 20}, 19},     // the longer in-plane axis counts
+    {30, {3, 3, 50}, 2},   // the slice axis does not
+    {4, {1, 1, 1}, 0},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(c.radius, LocalStatisticRadius(c.requested, c.sizes)) << c.requested;
+  }
+}
