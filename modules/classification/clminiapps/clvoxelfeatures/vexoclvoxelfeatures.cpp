@@ -155,13 +155,14 @@ namespace
     return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : UINT64_MAX;
   }
 
-  /** The results of the run: each is written into the staging area of the output folder and all are
-   * published together once the last one is written. */
+  /** The results of the run, planned option by option before the first computation: each is
+   * written into the staging folder inside the output folder, and all are published together once
+   * the last one is written. */
   class Outputs
   {
   public:
     /** Registers the files of every option; the problems (names too long, a name written twice, an
-     * output folder without write access) are added to `problems`. */
+     * output folder that takes no files) are added to `problems`. */
     void Plan(const std::map<std::string, std::string>& texts,
               const std::string& prefix,
               const std::string& extension,
@@ -174,7 +175,7 @@ namespace
         {
           try
           {
-            m_Staged[name] = m_Output.Add(name);
+            m_Files[option].push_back(m_Output.Add(name));
           }
           catch (const vexo::Exception& error)
           {
@@ -184,19 +185,24 @@ namespace
       }
     }
 
-    /** Writes the result of the named file. */
-    void Save(const vexo::Image::Pointer& image, const std::string& name) const
+    /** Writes the next result of the option, in the order of OutputFileNames. */
+    void Save(const std::string& option, const vexo::Image::Pointer& image)
     {
-      vexo::IOUtil::Save(image.GetPointer(), m_Staged.at(name));
+      const std::vector<std::string>& files = m_Files[option];
+      std::size_t& next = m_Next[option];
+      if (next >= files.size())
+        throw std::logic_error("\"" + option + "\" gave more results than it has file names");
+      vexo::IOUtil::Save(image.GetPointer(), files[next++]);
     }
 
-    bool Empty() const { return m_Staged.empty(); }
+    bool Empty() const { return m_Files.empty(); }
 
     void Publish() { m_Output.Publish(); }
 
   private:
     vexo::StagedOutput m_Output;
-    std::map<std::string, std::string> m_Staged;
+    std::map<std::string, std::vector<std::string>> m_Files;
+    std::map<std::string, std::size_t> m_Next;
   };
 
   int Run(int argc, char* argv[])
@@ -264,8 +270,8 @@ namespace
       {
         ImageList images;
         Dispatch(image, [&](auto* typed) { ComputeLocalHistogramImages(typed, images, values[0], values[1]); });
-        for (std::size_t i = 0; i < images.size(); ++i)
-          outputs.Save(images[i], prefix + "-lh" + IntText(static_cast<int>(i)) + extension);
+        for (const vexo::Image::Pointer& result : images)
+          outputs.Save(VoxelFeatureOption::LocalHistogram, result);
       }
     }
 
@@ -279,8 +285,8 @@ namespace
       {
         ImageList images;
         Dispatch(image, [&](auto* typed) { ComputeBinnedLocalHistogramImages(typed, images, values); });
-        for (std::size_t i = 0; i < images.size(); ++i)
-          outputs.Save(images[i], prefix + "-lh2" + IntText(static_cast<int>(i)) + extension);
+        for (const vexo::Image::Pointer& result : images)
+          outputs.Save(VoxelFeatureOption::BinnedLocalHistogram, result);
       }
     }
 
@@ -300,8 +306,8 @@ namespace
                       << radius << ", whose window already covers the image (files keep the name of " << size << ")";
         ImageList images;
         Dispatch(image, [&](auto* typed) { ComputeLocalStatisticImages(typed, images, radius); });
-        for (std::size_t j = 0; j < images.size(); ++j)
-          outputs.Save(images[j], prefix + "-lstat" + IntText(size) + "_" + IntText(static_cast<int>(j)) + extension);
+        for (const vexo::Image::Pointer& result : images)
+          outputs.Save(VoxelFeatureOption::LocalStatistic, result);
       }
     }
 
@@ -315,7 +321,7 @@ namespace
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeGaussianImage(typed, value, output); });
         VOXEL_FEATURES_LOG << "Write output:";
-        outputs.Save(output, prefix + "-gaussian-" + DoubleText(value) + extension);
+        outputs.Save(VoxelFeatureOption::Gaussian, output);
       }
     }
 
@@ -327,7 +333,7 @@ namespace
       {
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeDifferenceOfGaussianImage(typed, value, output); });
-        outputs.Save(output, prefix + "-dog-" + DoubleText(value) + extension);
+        outputs.Save(VoxelFeatureOption::DifferenceOfGaussian, output);
       }
     }
 
@@ -339,7 +345,7 @@ namespace
       {
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeLaplacianOfGaussianImage(typed, value, output); });
-        outputs.Save(output, prefix + "-log-" + DoubleText(value) + extension);
+        outputs.Save(VoxelFeatureOption::LaplacianOfGaussian, output);
       }
     }
 
@@ -352,7 +358,7 @@ namespace
         ImageList images{vexo::Image::New(), vexo::Image::New(), vexo::Image::New()};
         Dispatch(image, [&](auto* typed) { ComputeHessianEigenvalueImages(typed, value, images); });
         for (unsigned int k = 0; k < image->GetDimension(); ++k)
-          outputs.Save(images[k], prefix + "-hog" + IntText(static_cast<int>(k)) + "-" + DoubleText(value) + extension);
+          outputs.Save(VoxelFeatureOption::HessianOfGaussian, images[k]);
       }
     }
 
