@@ -28,9 +28,11 @@ export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan.supp:print_suppression
 
 VEXO_FUZZ_SEEDS="$corpus" "$build/bin/VexoImageLoadFuzzer"
 echo "Fuzzing image loading for $seconds seconds; corpus $corpus, findings $findings"
+# Allocations up to the RSS limit are allowed as such: the limit catches them once they are used,
+# and the DICOM check's child process refuses large ones under its own address-space limit.
 status=0
 "$build/bin/VexoImageLoadFuzzer" "$corpus" \
-  -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
+  -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -malloc_limit_mb=65536 -max_len=65536 \
   -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" || status=$?
 echo "Findings: $(find "$findings" -type f | wc -l) file(s) in $findings"
 exit "$status"

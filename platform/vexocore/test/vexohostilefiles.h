@@ -15,6 +15,7 @@
 #include <itkTIFFImageIO.h>
 #include <nifti1.h>
 
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -334,6 +335,22 @@ namespace vexo_hostile
         }
       }
       add("tiff declaring 10^12 pixels", "huge.tif", huge, "bytes");
+      // A date shorter than its format, written by libtiff itself.
+      const fs::path dated = folder / "date.tif";
+      if (TIFF *file = TIFFOpen(dated.c_str(), "w"))
+      {
+        TIFFSetField(file, TIFFTAG_IMAGEWIDTH, 8);
+        TIFFSetField(file, TIFFTAG_IMAGELENGTH, 8);
+        TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 8);
+        TIFFSetField(file, TIFFTAG_DATETIME, "2024:01:01");
+        Bytes pixels = Garbage(64);
+        TIFFWriteEncodedStrip(file, 0, pixels.data(), 64);
+        TIFFClose(file);
+      }
+      cases.push_back({"tiff date shorter than its format", dated, "TIFF date"});
     }
 
     // DICOM.
@@ -342,6 +359,13 @@ namespace vexo_hostile
       add("dicom preamble only", "preamble.dcm", preamble + "DICM", "DICOM");
       // Without an extension a file reaches the DICOM reader by its content; in a folder, with the series.
       add("dicom preamble only, no extension", "preamble", preamble + "DICM", "no reader");
+      // The group length and version of the file meta information, then an element whose value
+      // representation is no known one ("3."): GDCM stops the process with an assertion on it.
+      const Bytes meta("\x02\x00\x00\x00UL\x04\x00\x28\x00\x00\x00"
+                       "\x02\x00\x01\x00OB\x00\x00\x02\x00\x00\x00\x00\x01"
+                       "\x02\x00\x02\x00" "3.2.1125.1.512015086953417142441",
+                       12 + 14 + 4 + 32);
+      add("dicom meta element of an unknown value representation", "badvr.dcm", preamble + "DICM" + meta, "DICOM");
       fs::create_directory(folder / "series");
       WriteBytes(folder / "series" / "slice1", preamble + "DICM");
       cases.push_back({"dicom folder holding a damaged file", folder / "series", "slice1"});

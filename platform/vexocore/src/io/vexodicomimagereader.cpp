@@ -5,56 +5,134 @@
 #include "vexoiomimetypes.h"
 #include "vexoitkimageio.h"
 
-#include <gdcmFileMetaInformation.h>
 #include <gdcmImageHelper.h>
-#include <gdcmPreamble.h>
+#include <gdcmImageReader.h>
 #include <gdcmReader.h>
 #include <itkGDCMImageIO.h>
 #include <itkGDCMSeriesFileNames.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <system_error>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_SANITIZED 1
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace vexo
 {
   namespace
   {
-    /** GDCM stops the process with an assertion when the header of a file ends early (a file of
-     *  the preamble alone, for one): its header is read here first, with GDCM's own classes,
-     *  whose exceptions are caught. */
-    void CheckDicomHeader(const std::string &file)
+    enum class DicomReading
+    {
+      Readable,
+      Unreadable,
+      StopsGdcm
+    };
+
+    /** GDCM stops the process with an assertion on many damaged files (a file of the preamble
+     *  alone, an element that ends early). So a child process reads the file completely with GDCM
+     *  first, header and pixels, as ITK's reader will, and only a file that the child read without
+     *  failing reaches GDCM in this process. */
+    DicomReading ReadInChildProcess(const std::string &file)
+    {
+      std::fflush(nullptr);
+      const pid_t child = ::fork();
+      if (child < 0)
+        vexoThrow() << "the DICOM file cannot be checked: " << std::strerror(errno);
+      if (child == 0)
+      {
+        // The child ends as the signal ends it, whatever handlers the program installed: an
+        // assertion or a crash of GDCM means only that the file is refused.
+        for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+          std::signal(signal, SIG_DFL);
+#ifdef VEXO_SANITIZED
+        // A sanitizer's report in the child (an allocation the limit below refuses) ends the child
+        // alone, without the callbacks a test harness gave the program.
+        __sanitizer_set_death_callback(nullptr);
+#endif
+        // GDCM's complaints would reach the console twice.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+          ::dup2(null, STDERR_FILENO);
+        // GDCM allocates what an element's length declares, gigabytes for a file of a kilobyte:
+        // the child may take no more than what the file can decode to, and some room to work.
+        std::error_code error;
+        const std::uint64_t fileBytes = std::filesystem::file_size(file, error);
+        long pages = 0;
+        if (std::FILE *statm = std::fopen("/proc/self/statm", "r"))
+        {
+          if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+          std::fclose(statm);
+        }
+        if (pages > 0)
+        {
+          const rlim_t budget = (rlim_t(256) << 20) + 3 * fileBytes * imagefilechecks::DeflateRatio;
+          const rlimit limit{rlim_t(pages) * ::sysconf(_SC_PAGESIZE) + budget, RLIM_INFINITY};
+          ::setrlimit(RLIMIT_AS, &limit);
+        }
+        int code = 0;
+        try
+        {
+          gdcm::ImageReader reader;
+          reader.SetFileName(file.c_str());
+          if (!reader.Read())
+            code = 2;
+          else
+          {
+            // No more pixels than the file's bytes can decode to are allocated.
+            const gdcm::Image &image = reader.GetImage();
+            const std::uint64_t bytes = image.GetBufferLength();
+            std::error_code error;
+            if (bytes / imagefilechecks::DeflateRatio > std::filesystem::file_size(file, error))
+              code = 3;
+            else
+            {
+              std::vector<char> pixels(bytes);
+              code = image.GetBuffer(pixels.data()) ? 0 : 3;
+            }
+          }
+        }
+        catch (...)
+        {
+          code = 4;
+        }
+        ::_exit(code);
+      }
+      int status = 0;
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+      {
+      }
+      if (WIFSIGNALED(status))
+        return DicomReading::StopsGdcm;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? DicomReading::Readable : DicomReading::Unreadable;
+    }
+
+    void RefuseUnlessReadable(DicomReading reading)
+    {
+      if (reading == DicomReading::StopsGdcm)
+        vexoThrow() << "GDCM, the DICOM library, stops the process on this file: the file is damaged";
+      if (reading == DicomReading::Unreadable)
+        vexoThrow() << "GDCM, the DICOM library, cannot read this file as a DICOM image";
+    }
+
+    void CheckDicomFile(const std::string &file)
     {
       imagefilechecks::RegularFileSize(file, "the file");
-      std::ifstream stream(file, std::ios::binary);
-      try
-      {
-        gdcm::Preamble().Read(stream);
-      }
-      catch (...)
-      {
-        // No preamble: GDCM reads such a file from its start.
-        stream.clear();
-        stream.seekg(0);
-      }
-      std::string problem;
-      try
-      {
-        gdcm::FileMetaInformation().Read(stream);
-      }
-      catch (const std::exception &error)
-      {
-        problem = error.what();
-      }
-      catch (...)
-      {
-        problem = "unknown error";
-      }
-      if (!stream.good())
-        vexoThrow() << "the DICOM file ends within its header" << (problem.empty() ? "" : " (" + problem + ")");
+      RefuseUnlessReadable(ReadInChildProcess(file));
     }
 
     /** The pixel data of a file must hold the bytes its header declares: GDCM reads a file cut
@@ -92,7 +170,7 @@ namespace vexo
     /** The header pass of one file, with the checks before and after it. */
     itk::GDCMImageIO::Pointer ReadCheckedDicomHeader(const std::string &file)
     {
-      CheckDicomHeader(file);
+      CheckDicomFile(file);
       auto io = itk::GDCMImageIO::New();
       io->SetFileName(file);
       io->ReadImageInformation();
@@ -115,15 +193,7 @@ namespace vexo
       return true;
     if (!std::filesystem::is_regular_file(path, error))
       return false;
-    try
-    {
-      CheckDicomHeader(path);
-    }
-    catch (const std::exception &)
-    {
-      return false;
-    }
-    return itk::GDCMImageIO::New()->CanReadFile(path.c_str());
+    return ReadInChildProcess(path) == DicomReading::Readable && itk::GDCMImageIO::New()->CanReadFile(path.c_str());
   }
 
   DicomImageReader::DicomImageReader() : AbstractFileReader(DicomMimeType(), "DICOM image") {}
@@ -135,20 +205,12 @@ namespace vexo
     if (!std::filesystem::is_directory(location, error))
       return {ReadSeries({location}).GetPointer()};
 
-    // GDCM reads the header of every file in the folder while it sorts them into series.
+    // GDCM reads the header of every file in the folder while it sorts them into series; files it
+    // cannot read it leaves out, but files it stops on must not reach it.
     for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(location))
-    {
-      if (!entry.is_regular_file(error))
-        continue;
-      try
-      {
-        CheckDicomHeader(entry.path().string());
-      }
-      catch (const itk::ExceptionObject &damaged)
-      {
-        vexoThrow() << "the folder holds the damaged file \"" << entry.path().string() << "\": " << damaged.GetDescription();
-      }
-    }
+      if (entry.is_regular_file(error) && ReadInChildProcess(entry.path().string()) == DicomReading::StopsGdcm)
+        vexoThrow() << "the folder holds the file \"" << entry.path().string()
+                    << "\", on which GDCM, the DICOM library, stops the process: the file is damaged";
     auto names = itk::GDCMSeriesFileNames::New();
     names->SetDirectory(location);
     const std::vector<std::string> series = names->GetSeriesUIDs();

@@ -35,6 +35,8 @@ namespace vexo
       constexpr std::size_t MaximumHeaderBytes = 1 << 20;
       /** Numbered data files of one image, at most. */
       constexpr long long MaximumDataFiles = 1 << 20;
+      /** The buffer MetaIO keeps a field's name in. */
+      constexpr std::size_t MetaIONameLength = 255;
 
       std::uint64_t CheckedProduct(std::uint64_t a, std::uint64_t b, const char *what)
       {
@@ -332,6 +334,12 @@ namespace vexo
       long long dimensions = -1;
       for (const std::string &line : HeaderLines(path, [](const std::string &l) { return l.rfind("ElementDataFile", 0) == 0; }))
       {
+        // MetaIO copies a field's name (the text before "=" or ":", or a whole line without
+        // either) into a buffer of 255 characters.
+        const std::string name = Trimmed(line.substr(0, line.find_first_of("=:")));
+        if (name.size() >= MetaIONameLength)
+          vexoThrow() << "the MetaImage header holds a field name or line of " << name.size() << " characters (at most "
+                      << MetaIONameLength - 1 << ")";
         const auto equals = line.find('=');
         if (equals == std::string::npos)
           continue;

@@ -42,6 +42,8 @@ namespace vexo
      *  not by ITK's reader, which aborts or crashes on it. */
     void CheckPngFile(const std::string &path);
     void CheckJpegFile(const std::string &path);
+    /** What ITK's TIFF reader would read past (a date shorter than its format). */
+    void CheckTiffFile(const std::string &path);
 
     /** After the header pass: throws unless the file's data holds `bytes` bytes of voxels. */
     void CheckNrrdData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);

@@ -332,7 +332,7 @@ namespace vexo
       {"image.jpeg", "JPEG image", {"jpg", "jpeg"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::JPEGImageIO::New(); }, true,
        checks::CheckJpegFile, nullptr, true, true},
       {"image.tiff", "TIFF image", {"tif", "tiff"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::TIFFImageIO::New(); }, false,
-       nullptr, checks::CheckCompressedBound, true, false},
+       checks::CheckTiffFile, checks::CheckCompressedBound, true, false},
       {"image.bmp", "BMP image", {"bmp"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::BMPImageIO::New(); }, true,
        nullptr, checks::CheckBmpData, true, false},
     };

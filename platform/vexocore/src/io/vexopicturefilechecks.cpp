@@ -8,9 +8,11 @@
 
 #include <itkBMPImageIO.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -199,6 +201,20 @@ namespace vexo
                     << " bytes can hold";
       if (failure.damage > 0)
         vexoThrow() << "the JPEG data are damaged (" << failure.warning << ")";
+    }
+
+    void CheckTiffFile(const std::string &path)
+    {
+      // libtiff's own reader; its complaints reach the exception through ITK's reader, not the console.
+      TIFFSetErrorHandler(nullptr);
+      TIFFSetWarningHandler(nullptr);
+      std::unique_ptr<TIFF, void (*)(TIFF *)> tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+      if (!tiff)
+        return; // ITK's reader refuses it with its reason
+      // ITK's reader copies the 20 characters that the date's definition fixes, whatever the file holds.
+      char *date = nullptr;
+      if (TIFFGetField(tiff.get(), TIFFTAG_DATETIME, &date) == 1 && date != nullptr && std::strlen(date) < 19)
+        vexoThrow() << "the TIFF date \"" << date << "\" has " << std::strlen(date) << " characters, not the 19 of its format";
     }
 
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
