@@ -191,6 +191,9 @@ namespace vexo_hostile
       add("mha compressed size beyond the file", "compressedsize.mha",
           MetaImageFile("CompressedData = True\nCompressedDataSize = 100000\n", "LOCAL", stream), "bytes");
     }
+    // MetaIO copies a field's name into a buffer of 255 characters.
+    add("mha field name longer than MetaIO's buffer", "longname.mha", MetaImageFile(std::string(300, 'A') + " = 1\n", "LOCAL", voxels),
+        "field name");
     add("mhd data file missing", "missing.mhd", MetaImageFile("", "nosuch.raw", ""), "nosuch.raw");
     fs::create_directory(folder / "afolder.raw");
     add("mhd data file is a folder", "folder.mhd", MetaImageFile("", "afolder.raw", ""), "afolder.raw");
