@@ -6,6 +6,7 @@
 #include "vexogifcooccurencematrix.h"
 #include "vexogifcooccurencematrix2.h"
 #include "vexogifgreylevelrunlength.h"
+#include "vexogifimagedescriptionfeatures.h"
 
 namespace featuretestdriver
 {
@@ -17,6 +18,7 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFCooccurenceMatrix::New().GetPointer());
     classes.push_back(vexo::GIFCooccurenceMatrix2::New().GetPointer());
     classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
+    classes.push_back(vexo::GIFImageDescriptionFeatures::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
