@@ -7,6 +7,7 @@
 #include "vexogifcooccurencematrix2.h"
 #include "vexogifgreylevelrunlength.h"
 #include "vexogifimagedescriptionfeatures.h"
+#include "vexogiffirstorderhistogramstatistics.h"
 
 namespace featuretestdriver
 {
@@ -19,6 +20,7 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFCooccurenceMatrix2::New().GetPointer());
     classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
     classes.push_back(vexo::GIFImageDescriptionFeatures::New().GetPointer());
+    classes.push_back(vexo::GIFFirstOrderHistogramStatistics::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
