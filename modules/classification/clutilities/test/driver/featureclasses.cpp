@@ -8,6 +8,7 @@
 #include "vexogifgreylevelrunlength.h"
 #include "vexogifimagedescriptionfeatures.h"
 #include "vexogiffirstorderhistogramstatistics.h"
+#include "vexogifneighbourhoodgreyleveldifference.h"
 
 namespace featuretestdriver
 {
@@ -21,6 +22,7 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
     classes.push_back(vexo::GIFImageDescriptionFeatures::New().GetPointer());
     classes.push_back(vexo::GIFFirstOrderHistogramStatistics::New().GetPointer());
+    classes.push_back(vexo::GIFNeighbourhoodGreyLevelDifference::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
