@@ -71,6 +71,9 @@ namespace vexo
      *  leading column of 1 when `addConstantColumn`. Throws vexo::Exception without rows or with a
      *  response count other than the row count. */
     GeneralizedLinearModel(const vnl_matrix<double> &x, const vnl_vector<double> &y, bool addConstantColumn = true);
+    /** Copies; a model moved from keeps its fit, as a move copies too. */
+    GeneralizedLinearModel(const GeneralizedLinearModel &) = default;
+    GeneralizedLinearModel &operator=(const GeneralizedLinearModel &) = default;
 
     /** One coefficient per column of the design matrix (the constant first when added). */
     vnl_vector<double> B() const { return m_B; }
