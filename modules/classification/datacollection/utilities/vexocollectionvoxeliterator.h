@@ -19,6 +19,8 @@ namespace vexo
   template <typename TDataType, int TImageDimension>
   class CollectionVoxelIterator
   {
+    static_assert(TImageDimension == 3, "collections are walked in 3-D");
+
   public:
     using ImageType = itk::Image<TDataType, 3>;
 
