@@ -6,6 +6,9 @@
 #include "vexogifcooccurencematrix.h"
 #include "vexogifcooccurencematrix2.h"
 #include "vexogifgreylevelrunlength.h"
+#include "vexogifintensityvolumehistogramfeatures.h"
+#include "vexogiflocalintensity.h"
+#include "vexogifneighbourhoodgreytonedifferencefeatures.h"
 
 namespace featuretestdriver
 {
@@ -17,6 +20,9 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFCooccurenceMatrix::New().GetPointer());
     classes.push_back(vexo::GIFCooccurenceMatrix2::New().GetPointer());
     classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
+    classes.push_back(vexo::GIFLocalIntensity::New().GetPointer());
+    classes.push_back(vexo::GIFIntensityVolumeHistogramFeatures::New().GetPointer());
+    classes.push_back(vexo::GIFNeighbourhoodGreyToneDifferenceFeatures::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
