@@ -91,6 +91,9 @@ namespace itk
     void BeforeThreadedGenerateData() override;
     void ThreadedGenerateData(const OutputImageRegionType &region, ThreadIdType threadId) override;
     void AfterThreadedGenerateData() override;
+    /** Slabs along the slowest axis with about the same number of masked voxels each, so that the
+     *  work units finish together whatever the mask's shape. */
+    unsigned int SplitRequestedRegion(unsigned int i, unsigned int pieces, OutputImageRegionType &splitRegion) override;
 
   private:
     /** Consecutive in-range positions along the first axis: one piece of a neighbourhood row. */
@@ -122,6 +125,10 @@ namespace itk
     double m_InRangeCount = 0.0;
     OffsetValueType m_LowestOffset[ImageDimension];
     OffsetValueType m_HighestOffset[ImageDimension];
+
+    // The work before each slice along the split axis: masked voxels plus a share for the mask test.
+    unsigned int m_SplitAxis = 0;
+    std::vector<double> m_WorkBefore;
   };
 } // namespace itk
 

@@ -144,6 +144,36 @@ namespace itk
     m_ThreadLocalPeak.Fill(std::numeric_limits<double>::quiet_NaN());
     m_ThreadGlobalPeak.Fill(std::numeric_limits<double>::quiet_NaN());
 
+    // The work per slice along the slowest axis of more than one voxel, the one the pieces split.
+    m_SplitAxis = 0;
+    for (unsigned int i = ImageDimension; i-- > 0;)
+      if (region.GetSize(i) > 1)
+      {
+        m_SplitAxis = i;
+        break;
+      }
+    {
+      const unsigned short *mask = m_Mask->GetBufferPointer();
+      const SizeValueType slices = region.GetSize(m_SplitAxis);
+      const SizeValueType perSlice = region.GetNumberOfPixels() / std::max<SizeValueType>(slices, 1);
+      SizeValueType inner = 1;
+      for (unsigned int i = 0; i < m_SplitAxis; ++i)
+        inner *= region.GetSize(i);
+      // The buffer is a sequence of blocks of `inner` voxels; block b lies in slice b % slices.
+      std::vector<SizeValueType> masked(slices, 0);
+      for (SizeValueType block = 0, blocks = region.GetNumberOfPixels() / std::max<SizeValueType>(inner, 1); block < blocks; ++block)
+      {
+        const unsigned short *voxel = mask + block * inner;
+        SizeValueType count = 0;
+        for (SizeValueType k = 0; k < inner; ++k)
+          count += voxel[k] != 0;
+        masked[block % slices] += count;
+      }
+      m_WorkBefore.assign(slices + 1, 0.0);
+      for (SizeValueType s = 0; s < slices; ++s)
+        m_WorkBefore[s + 1] = m_WorkBefore[s] + static_cast<double>(masked[s]) + static_cast<double>(perSlice) / 256.0;
+    }
+
     // Radius per axis: ceil(range / spacing), never beyond the image, since positions outside the
     // image are skipped anyway; this also bounds the work a large range can ask for.
     const auto &spacing = input->GetSpacing();
@@ -226,6 +256,39 @@ namespace itk
       if (axis == ImageDimension)
         break;
     }
+  }
+
+  template <class TImage>
+  unsigned int LocalIntensityFilter<TImage>::SplitRequestedRegion(unsigned int i,
+                                                                  unsigned int pieces,
+                                                                  OutputImageRegionType &splitRegion)
+  {
+    splitRegion = this->GetOutput()->GetRequestedRegion();
+    const OffsetValueType slices = static_cast<OffsetValueType>(m_WorkBefore.size()) - 1;
+    if (slices < 1 || splitRegion.GetSize(m_SplitAxis) != static_cast<SizeValueType>(slices))
+      return Superclass::SplitRequestedRegion(i, pieces, splitRegion);
+    pieces = std::min<unsigned int>(pieces, static_cast<unsigned int>(slices));
+    // Piece k starts at the first slice before which at least k / pieces of the work lies; every
+    // piece keeps at least one slice.
+    const auto start = [&](unsigned int k) {
+      OffsetValueType first = 0;
+      for (unsigned int piece = 1; piece <= k; ++piece)
+      {
+        const double target = m_WorkBefore.back() * piece / pieces;
+        OffsetValueType next = first + 1;
+        while (next < slices - static_cast<OffsetValueType>(pieces - piece) && m_WorkBefore[next] < target)
+          ++next;
+        first = next;
+      }
+      return first;
+    };
+    if (i >= pieces)
+      return pieces;
+    const OffsetValueType first = start(i);
+    const OffsetValueType end = i + 1 == pieces ? slices : start(i + 1);
+    splitRegion.SetIndex(m_SplitAxis, splitRegion.GetIndex(m_SplitAxis) + first);
+    splitRegion.SetSize(m_SplitAxis, static_cast<SizeValueType>(end - first));
+    return pieces;
   }
 
   template <class TImage>

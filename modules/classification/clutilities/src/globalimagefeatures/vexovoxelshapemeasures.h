@@ -34,6 +34,12 @@ namespace vexo
    *  point after the other; 0 for fewer than two points. */
   double LargestPointDistance(const std::vector<double> &points, unsigned int dimension);
 
+  /** The largest distance between the centres of two border voxels of `mask` (inside voxels, of a
+   *  value other than 0, with a neighbour of the 3^D block outside the mask or the image); 0 for an
+   *  empty mask. Positions are physical: origin, spacing and direction of the mask. */
+  template <typename TPixel, unsigned int VDimension>
+  double CalculateMaximumDiameter(const itk::Image<TPixel, VDimension> *mask);
+
   /**
    * Appends `prefix` + "Voxel Volume" (the product of the image's spacings) and `prefix` + "Volume
    * (voxel based)" (the number of mask voxels of value 1 after conversion to int, times each spacing
@@ -50,8 +56,7 @@ namespace vexo
   /**
    * Appends five shape measures of `mask` (every voxel whose value is not 0, NaN included) to
    * `featureList`, each named `prefix` + its name:
-   * - "Maximum 3D diameter": the largest distance between the centres of two border voxels (inside
-   *   voxels with a neighbour of the 3^D block outside the mask or the image), 0 for an empty mask;
+   * - "Maximum 3D diameter": CalculateMaximumDiameter;
    * - "Surface (voxel based)": the area of the voxel faces between the mask and its surroundings
    *   (edge lengths in 2-D);
    * - "Centre of mass shift": the distance between the centre of the inside voxels whose `image`

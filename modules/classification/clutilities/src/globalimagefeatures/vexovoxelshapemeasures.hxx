@@ -5,6 +5,7 @@
 
 #include <itkLabelStatisticsImageFilter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,6 +49,101 @@ namespace vexo
     }
     featureList.emplace_back(prefix + VoxelVolumeFeatureNames[0], voxelVolume);
     featureList.emplace_back(prefix + VoxelVolumeFeatureNames[1], volume);
+  }
+
+  template <typename TPixel, unsigned int VDimension>
+  double CalculateMaximumDiameter(const itk::Image<TPixel, VDimension> *mask)
+  {
+    constexpr unsigned int D = VDimension;
+    using Offset = std::int64_t;
+
+    const auto &region = mask->GetBufferedRegion();
+    const TPixel *const inside = mask->GetBufferPointer();
+    Offset size[D], stride[D];
+    for (unsigned int i = 0; i < D; ++i)
+    {
+      size[i] = static_cast<Offset>(region.GetSize(i));
+      stride[i] = i == 0 ? 1 : stride[i - 1] * size[i - 1];
+    }
+    const Offset voxels = stride[D - 1] * size[D - 1];
+    if (voxels == 0)
+      return 0.0;
+
+    // The largest distance between two border voxels is reached between two vertices of the convex
+    // hull of the inside voxels. A vertex lies between no two inside voxels, so it is the first or last
+    // inside voxel of its row along axis 0 and of its line along every other axis. The rows' ends are
+    // the candidates; the lowest and highest inside coordinate of every line along the other axes
+    // drop those that lie within such a line.
+    std::vector<Offset> rowEnds;
+    std::vector<Offset> lineLowest[D], lineHighest[D];
+    for (unsigned int k = 1; k < D; ++k)
+    {
+      lineLowest[k].assign(static_cast<std::size_t>(voxels / size[k]), size[k]);
+      lineHighest[k].assign(lineLowest[k].size(), -1);
+    }
+    // The line along axis k through the voxel at `coordinates`.
+    const auto lineOf = [&](unsigned int k, const Offset *coordinates) {
+      Offset line = 0, lineStride = 1;
+      for (unsigned int i = 0; i < D; ++i)
+        if (i != k)
+        {
+          line += coordinates[i] * lineStride;
+          lineStride *= size[i];
+        }
+      return static_cast<std::size_t>(line);
+    };
+
+    Offset coordinates[D] = {};
+    for (Offset rowStart = 0; rowStart < voxels; rowStart += size[0])
+    {
+      Offset first = -1, last = -1;
+      for (coordinates[0] = 0; coordinates[0] < size[0]; ++coordinates[0])
+      {
+        if (inside[rowStart + coordinates[0]] == 0)
+          continue;
+        first = first < 0 ? coordinates[0] : first;
+        last = coordinates[0];
+        for (unsigned int k = 1; k < D; ++k)
+        {
+          const std::size_t line = lineOf(k, coordinates);
+          lineLowest[k][line] = std::min(lineLowest[k][line], coordinates[k]);
+          lineHighest[k][line] = std::max(lineHighest[k][line], coordinates[k]);
+        }
+      }
+      if (first >= 0)
+        rowEnds.push_back(rowStart + first);
+      if (last > first)
+        rowEnds.push_back(rowStart + last);
+      for (unsigned int i = 1; i < D; ++i)
+      {
+        if (++coordinates[i] < size[i])
+          break;
+        coordinates[i] = 0;
+      }
+    }
+
+    std::vector<double> candidates;
+    typename itk::Image<TPixel, D>::IndexType index;
+    for (const Offset at : rowEnds)
+    {
+      for (unsigned int i = 0; i < D; ++i)
+        coordinates[i] = at / stride[i] % size[i];
+      bool lineEnd = true;
+      for (unsigned int k = 1; k < D && lineEnd; ++k)
+      {
+        const std::size_t line = lineOf(k, coordinates);
+        lineEnd = coordinates[k] == lineLowest[k][line] || coordinates[k] == lineHighest[k][line];
+      }
+      if (!lineEnd)
+        continue;
+      for (unsigned int i = 0; i < D; ++i)
+        index[i] = region.GetIndex(i) + coordinates[i];
+      itk::Point<double, D> position;
+      mask->TransformIndexToPhysicalPoint(index, position);
+      for (unsigned int i = 0; i < D; ++i)
+        candidates.push_back(position[i]);
+    }
+    return LargestPointDistance(candidates, D);
   }
 
   template <typename TPixel, unsigned int VDimension>
@@ -106,11 +202,6 @@ namespace vexo
       lowest[i] = size[i];
       highest[i] = 0;
     }
-    // The first and last inside voxel of every row along axis 0. They include every vertex of the
-    // convex hull of the inside voxels, so the largest distance among them is the largest distance
-    // between two border voxels.
-    std::vector<double> rowEnds;
-
     const auto background = [&](Offset at, Offset coordinate, unsigned int axis, Offset step) {
       const Offset neighbour = coordinate + step;
       return neighbour < 0 || neighbour >= size[axis] || inside[at + step * stride[axis]] == 0;
@@ -124,8 +215,6 @@ namespace vexo
     for (Offset row = 0; row < rows; ++row)
     {
       const Offset rowStart = row * size[0];
-      itk::Point<double, D> last;
-      Offset rowInside = 0;
       for (Offset x = 0; x < size[0]; ++x)
       {
         const Offset at = rowStart + x;
@@ -164,15 +253,7 @@ namespace vexo
           if (background(at, relative[j], j, 1))
             surface += faceWeight[j];
 
-        if (rowInside++ == 0)
-          for (unsigned int i = 0; i < D; ++i)
-            rowEnds.push_back(position[i]);
-        last = position;
       }
-      // The row's last inside voxel, unless it is also its first.
-      if (rowInside > 1)
-        for (unsigned int i = 0; i < D; ++i)
-          rowEnds.push_back(last[i]);
 
       // Next row.
       for (unsigned int i = 1; i < D; ++i)
@@ -187,7 +268,7 @@ namespace vexo
       }
     }
 
-    const double diameter = LargestPointDistance(rowEnds, D);
+    const double diameter = CalculateMaximumDiameter(mask);
 
     double shift = 0.0, uncorrectedShift = 0.0;
     for (unsigned int i = 0; i < D; ++i)

@@ -5,7 +5,8 @@
   template void vexo::CalculateVoxelVolume<T, 2>(const itk::Image<T, 2> *, vexo::Image::Pointer,               \
                                                  vexo::FeatureValueList &, std::string);                        \
   template void vexo::CalculateVoxelShapeMeasures<T, 2>(const itk::Image<T, 2> *, vexo::Image::Pointer,        \
-                                                        vexo::FeatureValueList &, std::string);
+                                                        vexo::FeatureValueList &, std::string);                       \
+  template double vexo::CalculateMaximumDiameter<T, 2>(const itk::Image<T, 2> *);
 
 VEXO_VOXEL_MEASURES_INSTANCE(char)
 VEXO_VOXEL_MEASURES_INSTANCE(unsigned char)

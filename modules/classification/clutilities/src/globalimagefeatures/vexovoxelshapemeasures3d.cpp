@@ -5,7 +5,8 @@
   template void vexo::CalculateVoxelVolume<T, 3>(const itk::Image<T, 3> *, vexo::Image::Pointer,               \
                                                  vexo::FeatureValueList &, std::string);                        \
   template void vexo::CalculateVoxelShapeMeasures<T, 3>(const itk::Image<T, 3> *, vexo::Image::Pointer,        \
-                                                        vexo::FeatureValueList &, std::string);
+                                                        vexo::FeatureValueList &, std::string);                       \
+  template double vexo::CalculateMaximumDiameter<T, 3>(const itk::Image<T, 3> *);
 
 VEXO_VOXEL_MEASURES_INSTANCE(char)
 VEXO_VOXEL_MEASURES_INSTANCE(unsigned char)
