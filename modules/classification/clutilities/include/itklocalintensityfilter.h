@@ -110,6 +110,11 @@ namespace itk
       return static_cast<const DecoratedValueType *>(this->ProcessObject::GetOutput(index))->Get();
     }
 
+    /** The work before each slice along the axis that the pieces split: its masked voxels, and a
+     *  little for the mask test of every voxel. */
+    void MeasureWorkPerSlice();
+    /** The runs of in-range positions, their count and their extent along each axis. */
+    void BuildNeighbourhood();
     /** Sum and count of the in-range voxels around `index` that lie inside the image. */
     void SumClipped(const PixelType *centre, const OffsetValueType *index, double &sum, double &count) const;
 
@@ -126,7 +131,7 @@ namespace itk
     OffsetValueType m_LowestOffset[ImageDimension];
     OffsetValueType m_HighestOffset[ImageDimension];
 
-    // The work before each slice along the split axis: masked voxels plus a share for the mask test.
+    // The axis that the pieces split, and the work before each of its slices.
     unsigned int m_SplitAxis = 0;
     std::vector<double> m_WorkBefore;
   };

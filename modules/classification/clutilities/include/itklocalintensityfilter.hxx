@@ -144,36 +144,15 @@ namespace itk
     m_ThreadLocalPeak.Fill(std::numeric_limits<double>::quiet_NaN());
     m_ThreadGlobalPeak.Fill(std::numeric_limits<double>::quiet_NaN());
 
-    // The work per slice along the slowest axis of more than one voxel, the one the pieces split.
-    m_SplitAxis = 0;
-    for (unsigned int i = ImageDimension; i-- > 0;)
-      if (region.GetSize(i) > 1)
-      {
-        m_SplitAxis = i;
-        break;
-      }
-    {
-      const unsigned short *mask = m_Mask->GetBufferPointer();
-      const SizeValueType slices = region.GetSize(m_SplitAxis);
-      const SizeValueType perSlice = region.GetNumberOfPixels() / std::max<SizeValueType>(slices, 1);
-      SizeValueType inner = 1;
-      for (unsigned int i = 0; i < m_SplitAxis; ++i)
-        inner *= region.GetSize(i);
-      // The buffer is a sequence of blocks of `inner` voxels; block b lies in slice b % slices.
-      std::vector<SizeValueType> masked(slices, 0);
-      for (SizeValueType block = 0, blocks = region.GetNumberOfPixels() / std::max<SizeValueType>(inner, 1); block < blocks; ++block)
-      {
-        const unsigned short *voxel = mask + block * inner;
-        SizeValueType count = 0;
-        for (SizeValueType k = 0; k < inner; ++k)
-          count += voxel[k] != 0;
-        masked[block % slices] += count;
-      }
-      m_WorkBefore.assign(slices + 1, 0.0);
-      for (SizeValueType s = 0; s < slices; ++s)
-        m_WorkBefore[s + 1] = m_WorkBefore[s] + static_cast<double>(masked[s]) + static_cast<double>(perSlice) / 256.0;
-    }
+    MeasureWorkPerSlice();
+    BuildNeighbourhood();
+  }
 
+  template <class TImage>
+  void LocalIntensityFilter<TImage>::BuildNeighbourhood()
+  {
+    const TImage *input = this->GetInput();
+    const auto &region = input->GetBufferedRegion();
     // Radius per axis: ceil(range / spacing), never beyond the image, since positions outside the
     // image are skipped anyway; this also bounds the work a large range can ask for.
     const auto &spacing = input->GetSpacing();
@@ -259,6 +238,41 @@ namespace itk
   }
 
   template <class TImage>
+  void LocalIntensityFilter<TImage>::MeasureWorkPerSlice()
+  {
+    // The pieces split the slowest axis of more than one voxel, as ITK's splitter does.
+    const auto &region = this->GetInput()->GetBufferedRegion();
+    m_SplitAxis = 0;
+    for (unsigned int i = ImageDimension; i-- > 0;)
+      if (region.GetSize(i) > 1)
+      {
+        m_SplitAxis = i;
+        break;
+      }
+    const SizeValueType slices = region.GetSize(m_SplitAxis);
+    SizeValueType inner = 1;
+    for (unsigned int i = 0; i < m_SplitAxis; ++i)
+      inner *= region.GetSize(i);
+    const SizeValueType voxels = region.GetNumberOfPixels();
+    const double perSlice = slices > 0 ? static_cast<double>(voxels / slices) : 0.0;
+
+    // The buffer is a sequence of blocks of `inner` voxels; block b lies in slice b % slices.
+    const unsigned short *const mask = m_Mask->GetBufferPointer();
+    std::vector<SizeValueType> masked(slices, 0);
+    for (SizeValueType block = 0, blocks = inner > 0 ? voxels / inner : 0; block < blocks; ++block)
+    {
+      const unsigned short *voxel = mask + block * inner;
+      SizeValueType count = 0;
+      for (SizeValueType k = 0; k < inner; ++k)
+        count += voxel[k] != 0;
+      masked[block % slices] += count;
+    }
+    m_WorkBefore.assign(slices + 1, 0.0);
+    for (SizeValueType s = 0; s < slices; ++s)
+      m_WorkBefore[s + 1] = m_WorkBefore[s] + static_cast<double>(masked[s]) + perSlice / 256.0;
+  }
+
+  template <class TImage>
   unsigned int LocalIntensityFilter<TImage>::SplitRequestedRegion(unsigned int i,
                                                                   unsigned int pieces,
                                                                   OutputImageRegionType &splitRegion)
@@ -313,9 +327,9 @@ namespace itk
       const OffsetValueType start = index[0] + run.first;
       const OffsetValueType begin = std::max<OffsetValueType>(start, 0);
       const OffsetValueType end = std::min<OffsetValueType>(start + run.length, static_cast<OffsetValueType>(size[0]));
-      const PixelType *p = centre + run.bufferOffset - start;
-      for (OffsetValueType x = begin; x < end; ++x)
-        sum += static_cast<double>(p[x]);
+      const PixelType *p = centre + run.bufferOffset + (begin - start);
+      for (OffsetValueType k = 0; k < end - begin; ++k)
+        sum += static_cast<double>(p[k]);
       inside += std::max<OffsetValueType>(end - begin, 0);
     }
     count = static_cast<double>(inside);

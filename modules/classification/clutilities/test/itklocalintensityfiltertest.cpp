@@ -5,6 +5,7 @@
 #include <itkImageRegionConstIteratorWithIndex.h>
 #include <itkImageRegionIterator.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -218,6 +219,66 @@ namespace
     SetGeometry(image.GetPointer(), {0.9, 1.3}, 20.0);
     const auto mask = RandomMask<2>({13, 11}, 0.4, 5);
     ExpectSame(RunFilter(image.GetPointer(), mask.GetPointer(), 3.3, 4), BruteForce(image.GetPointer(), mask.GetPointer(), 3.3));
+  }
+
+  /** The filter with its split into pieces open to the test. */
+  class SplitFilter : public FilterType<short, 3>
+  {
+  public:
+    ITK_DISALLOW_COPY_AND_MOVE(SplitFilter);
+    using Self = SplitFilter;
+    using Pointer = itk::SmartPointer<Self>;
+    itkNewMacro(Self);
+    using FilterType<short, 3>::SplitRequestedRegion;
+
+  protected:
+    SplitFilter() = default;
+  };
+
+  // Pieces follow the masked voxels: with a mask in the first two and the last of ten slices every
+  // piece still gets at least one slice, the pieces cover the slices once, in order, and two pieces
+  // split after the second slice, where two thirds of the masked voxels lie.
+  TEST(LocalIntensityFilter, PiecesCoverEverySliceOnceAndFollowTheMask)
+  {
+    auto image = vexo::test::MakeRandomImage<short, 3>({4, 3, 10}, 0.0, 50.0, 9);
+    auto mask = vexo::test::MakeImage<unsigned short, 3>({4, 3, 10});
+    for (itk::IndexValueType x = 0; x < 4; ++x)
+      for (itk::IndexValueType y = 0; y < 3; ++y)
+      {
+        for (itk::IndexValueType z : {0, 1, 9})
+          mask->SetPixel({{x, y, z}}, 1);
+      }
+    auto filter = SplitFilter::New();
+    filter->SetInput(image);
+    filter->SetMask(mask);
+    filter->SetRange(1.5);
+    filter->Update();
+    for (unsigned int pieces = 1; pieces <= 12; ++pieces)
+    {
+      SCOPED_TRACE(pieces);
+      itk::IndexValueType next = 0;
+      unsigned int total = pieces;
+      for (unsigned int i = 0; i < total; ++i)
+      {
+        itk::ImageRegion<3> piece;
+        total = filter->SplitRequestedRegion(i, pieces, piece);
+        EXPECT_EQ(total, std::min(pieces, 10u));
+        if (i >= total)
+          break;
+        EXPECT_EQ(piece.GetIndex(2), next);
+        EXPECT_GE(piece.GetSize(2), 1u);
+        EXPECT_EQ(piece.GetSize(0), 4u);
+        EXPECT_EQ(piece.GetSize(1), 3u);
+        next += static_cast<itk::IndexValueType>(piece.GetSize(2));
+      }
+      EXPECT_EQ(next, 10);
+    }
+    itk::ImageRegion<3> first;
+    filter->SplitRequestedRegion(0, 2, first);
+    EXPECT_EQ(first.GetSize(2), 2u);
+    const Peaks expected = BruteForce(image.GetPointer(), mask.GetPointer(), 1.5);
+    for (unsigned int workUnits = 1; workUnits <= 8; ++workUnits)
+      ExpectSame(RunFilter(image.GetPointer(), mask.GetPointer(), 1.5, workUnits), expected);
   }
 
   // Range 1 at 1 mm: the face neighbours lie at exactly 1 and are out, so every mean is the voxel itself.

@@ -66,7 +66,7 @@ namespace vexo
    *   spacings, NaN for an empty mask.
    * Positions are physical (origin, spacing and direction of the mask); face areas and the bounding
    * box use the spacing alone. Throws vexo::Exception, with nothing appended, for a missing image or
-   * an image whose size differs from the mask's.
+   * an image whose size differs from the mask's (vexo::AccessByItkException for another dimension).
    */
   template <typename TPixel, unsigned int VDimension>
   void CalculateVoxelShapeMeasures(const itk::Image<TPixel, VDimension> *mask,

@@ -159,18 +159,16 @@ namespace vexo
     if (image.IsNull())
       vexoThrow() << VoxelShapeNoImageText;
     const auto &region = mask->GetBufferedRegion();
-    const auto maskSize = mask->GetLargestPossibleRegion().GetSize();
-    bool sameSize = image->GetDimension() == D;
-    for (unsigned int i = 0; sameSize && i < D; ++i)
-      sameSize = image->GetDimension(static_cast<int>(i)) == maskSize[i];
-    if (!sameSize)
-      vexoThrow() << VoxelShapeImageSizeText << masksize::SizeText(image->GetDimensions(), image->GetDimension())
-                  << VoxelShapeMaskSizeText << masksize::SizeText(maskSize, D);
     if (region != mask->GetLargestPossibleRegion())
       vexoThrow() << "Voxel shape measures: the mask holds only part of its voxels in memory";
 
+    // An image of another dimension fails in the conversion, one of another size here.
     typename FeatureImageType::Pointer featureImage;
     CastToItkImage(static_cast<const Image *>(image.GetPointer()), featureImage);
+    const auto imageSize = featureImage->GetLargestPossibleRegion().GetSize();
+    if (imageSize != region.GetSize())
+      vexoThrow() << VoxelShapeImageSizeText << masksize::SizeText(imageSize, D) << VoxelShapeMaskSizeText
+                  << masksize::SizeText(region.GetSize(), D);
     const double *const feature = featureImage->GetBufferPointer();
     const TPixel *const inside = mask->GetBufferPointer();
 
@@ -252,7 +250,6 @@ namespace vexo
         for (unsigned int j = 0; j < D; ++j)
           if (background(at, relative[j], j, 1))
             surface += faceWeight[j];
-
       }
 
       // Next row.
