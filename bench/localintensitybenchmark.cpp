@@ -6,6 +6,7 @@
 //   VexoLocalIntensityBenchmark [--benchmark_filter=...]
 
 #include <itkImageRegionIteratorWithIndex.h>
+#include <itkMultiThreaderBase.h>
 
 #include <benchmark/benchmark.h>
 
@@ -111,4 +112,14 @@ namespace
   BENCHMARK(BM_MaximumDiameter)->Name("VoxelShapeMeasures/diameter_only")->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+  // The thread pool is sized once, at its first use: give it the 8 threads the scaling runs need.
+  itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(8);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
