@@ -127,6 +127,16 @@ namespace
     // B = 2 * |1/2 - 3/2| = 2, busyness 1; X = 2 * 2 * (1 + 1) / 1 = 8, complexity 4; T = 2 * 1 * 4 = 8, strength 2.
     feature->SetRange(2);
     ExpectValues(feature->CalculateFeatures(pair, pairMask), {0.5, 2.0, 1.0, 4.0, 2.0});
+
+    // Range 1000 on two voxels of levels 1 and 3 side by side: along x the 2001 positions of the box clamp
+    // 1001 times onto the voxel's own column and 1000 times onto the other, along y all 2001 onto the one
+    // row. So each voxel counts itself 1001 * 2001 - 1 times and the other 1000 * 2001 times, and lies
+    // 2001 * 2000 / (2001^2 - 1) = 2001/2002 from its mean: E = 2001/2002, coarseness 2002/2001.
+    feature->SetRange(1000);
+    const FeatureValueList far = feature->CalculateFeatures(MakeImage<short>({2, 1}, std::vector<short>{1, 3}),
+                                                            MakeImage<unsigned char>({2, 1}, std::vector<unsigned char>{1, 1}));
+    ASSERT_EQ(far.size(), 5u);
+    EXPECT_DOUBLE_EQ(far[0].second, 2002.0 / 2001);
   }
 
   TEST(GIFNeighbourhoodGreyToneDifferenceFeatures, NegativeRangeMissingMaskAndMaskOfAnotherSizeFail)

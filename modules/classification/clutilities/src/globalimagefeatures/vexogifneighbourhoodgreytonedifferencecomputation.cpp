@@ -47,21 +47,34 @@ namespace vexo
       stride[i] = i == 0 ? 1 : stride[i - 1] * size[i - 1];
     }
     const Offset range = settings.range;
-    const Offset side = 2 * range + 1;
 
     // n_i and s_i per level (index level - 1), and N.
     std::vector<double> count(bins, 0.0);
     std::vector<double> difference(bins, 0.0);
     std::int64_t centres = 0;
 
-    // The box's positions along each axis, clamped into the image (zero-flux boundary), as buffer
-    // offsets along that axis.
-    std::vector<Offset> clamped[D];
-    for (unsigned int i = 0; i < D; ++i)
-      clamped[i].resize(static_cast<std::size_t>(side));
+    // The box's positions along each axis, clamped into the image (zero-flux boundary): the distinct
+    // coordinates as buffer offsets along that axis, each with the number of positions clamped onto
+    // it. Levels are whole numbers, so the sums do not depend on the order in which positions are
+    // added, and a range beyond the image costs no more than the image's extent.
+    struct Coordinate
+    {
+      Offset offset;
+      double positions;
+    };
+    std::vector<Coordinate> box[D];
     const auto clampAxis = [&](unsigned int axis, Offset centre) {
-      for (Offset k = 0; k < side; ++k)
-        clamped[axis][k] = std::clamp<Offset>(centre + k - range, 0, size[axis] - 1) * stride[axis];
+      const Offset low = centre - range, high = centre + range, last = size[axis] - 1;
+      box[axis].clear();
+      for (Offset x = std::max<Offset>(low, 0); x <= std::min(high, last); ++x)
+      {
+        double positions = 1.0;
+        if (x == 0)
+          positions += static_cast<double>(std::max<Offset>(-low, 0));
+        if (x == last)
+          positions += static_cast<double>(std::max<Offset>(high - last, 0));
+        box[axis].push_back({x * stride[axis], positions});
+      }
     };
 
     Offset index[D] = {};
@@ -73,28 +86,29 @@ namespace vexo
       if (inside[at] != 0)
       {
         clampAxis(0, index[0]);
-        // Every position of the box but the centre, axis 0 fastest.
-        double sum = 0.0;
-        Offset counted = 0;
-        Offset k[D] = {};
+        // Every masked position of the box, the centre included, then the centre taken out once.
+        const double centreLevel = level(at);
+        double sum = -centreLevel;
+        double counted = -1.0;
+        std::size_t k[D] = {};
         for (;;)
         {
-          bool centre = true;
           Offset position = 0;
+          double positions = 1.0;
           for (unsigned int i = 0; i < D; ++i)
           {
-            centre = centre && k[i] == range;
-            position += clamped[i][k[i]];
+            position += box[i][k[i]].offset;
+            positions *= box[i][k[i]].positions;
           }
-          if (!centre && inside[position] != 0)
+          if (inside[position] != 0)
           {
-            sum += level(position);
-            ++counted;
+            sum += level(position) * positions;
+            counted += positions;
           }
           unsigned int axis = 0;
           for (; axis < D; ++axis)
           {
-            if (++k[axis] < side)
+            if (++k[axis] < box[axis].size())
               break;
             k[axis] = 0;
           }
@@ -102,10 +116,9 @@ namespace vexo
             break;
         }
         // A centre without a masked neighbour has no neighbourhood mean: it is left out.
-        if (counted > 0)
+        if (counted > 0.0)
         {
-          const double centreLevel = level(at);
-          const double mean = sum / static_cast<double>(counted);
+          const double mean = sum / counted;
           const auto bin = static_cast<std::size_t>(centreLevel) - 1;
           count[bin] += 1.0;
           difference[bin] += std::abs(centreLevel - mean);
@@ -122,7 +135,7 @@ namespace vexo
           break;
         }
         index[i] = 0;
-        if (i + 1 < D)
+        if (i > 0 && i + 1 < D)
           clampAxis(i, 0);
       }
     }
