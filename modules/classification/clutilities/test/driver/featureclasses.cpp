@@ -9,6 +9,9 @@
 #include "vexogifimagedescriptionfeatures.h"
 #include "vexogiffirstorderhistogramstatistics.h"
 #include "vexogifneighbourhoodgreyleveldifference.h"
+#include "vexogifintensityvolumehistogramfeatures.h"
+#include "vexogiflocalintensity.h"
+#include "vexogifneighbourhoodgreytonedifferencefeatures.h"
 
 namespace featuretestdriver
 {
@@ -23,6 +26,9 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFImageDescriptionFeatures::New().GetPointer());
     classes.push_back(vexo::GIFFirstOrderHistogramStatistics::New().GetPointer());
     classes.push_back(vexo::GIFNeighbourhoodGreyLevelDifference::New().GetPointer());
+    classes.push_back(vexo::GIFLocalIntensity::New().GetPointer());
+    classes.push_back(vexo::GIFIntensityVolumeHistogramFeatures::New().GetPointer());
+    classes.push_back(vexo::GIFNeighbourhoodGreyToneDifferenceFeatures::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
