@@ -12,3 +12,27 @@ add_library(VexoCLVoxelFeatureChains STATIC
   src/voxelfeatures/voxelfeaturecomputationsdouble.cpp)
 set_target_properties(VexoCLVoxelFeatureChains PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(VexoCLVoxelFeatureChains PUBLIC VexoImageBridge VexoCLFeatureFilters)
+
+# vexo::CLUtil, the classification utilities: the operations by group, the morphology one pixel type
+# per source.
+list(APPEND VEXOCLUTILITIES_SOURCES
+  src/clutil/vexoclutillabels.cpp
+  src/clutil/vexoclutilmasks.cpp
+  src/clutil/vexoclutilfilters.cpp
+  src/clutil/vexoclutilmorphology.cpp
+  src/clutil/vexoclutilmorphologychar.cpp
+  src/clutil/vexoclutilmorphologyuchar.cpp
+  src/clutil/vexoclutilmorphologyshort.cpp
+  src/clutil/vexoclutilmorphologyushort.cpp
+  src/clutil/vexoclutilmorphologyint.cpp
+  src/clutil/vexoclutilmorphologyuint.cpp
+  src/clutil/vexoclutilmorphologyfloat.cpp
+  src/clutil/vexoclutilmorphologydouble.cpp)
+list(APPEND VEXOCLUTILITIES_TEST_SOURCES
+  test/vexoclutiltest.cpp
+  test/vexoclutillabelstest.cpp
+  test/vexoclutilmaskstest.cpp
+  test/vexoclutilmorphologytest.cpp
+  test/vexoclutilfilterstest.cpp)
+# VexoCLUtilities itself is made after every part's list is read.
+cmake_language(DEFER CALL target_link_libraries VexoCLUtilities PRIVATE VexoCLVoxelFeatureChains)

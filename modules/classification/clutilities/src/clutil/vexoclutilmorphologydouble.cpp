@@ -1,0 +1,5 @@
+// vexo::CLUtil's morphology for double images.
+
+#include "vexoclutil.hxx"
+
+VEXO_CLUTIL_MORPHOLOGY_INSTANCES(, double)

@@ -1,0 +1,5 @@
+// vexo::CLUtil's morphology for unsigned int images.
+
+#include "vexoclutil.hxx"
+
+VEXO_CLUTIL_MORPHOLOGY_INSTANCES(, unsigned int)
