@@ -68,6 +68,20 @@ namespace VoxelFeatureDetail
     vexo::ItkImageToVexoImage(output, image);
     images.push_back(image);
   }
+
+  /** Runs the local-histogram filter set up by `configure` and appends one image per bin. */
+  template <class TImage, class TConfigure>
+  void AppendLocalHistograms(TImage* image, std::vector<vexo::Image::Pointer>& images, TConfigure configure)
+  {
+    auto filter = itk::MultiHistogramFilter<TImage, TImage>::New();
+    filter->SetInput(image);
+    configure(*filter);
+    filter->Update();
+    for (int k = 0; k < filter->GetBins(); ++k)
+    {
+      AppendOutput(filter->GetOutput(k), images);
+    }
+  }
 } // namespace VoxelFeatureDetail
 
 template <class TPixel, unsigned int VDimension>
@@ -171,16 +185,10 @@ void ComputeLocalHistogramImages(itk::Image<TPixel, VDimension>* image,
                                  double offset,
                                  double delta)
 {
-  using ImageType = itk::Image<TPixel, VDimension>;
-  auto filter = itk::MultiHistogramFilter<ImageType, ImageType>::New();
-  filter->SetInput(image);
-  filter->SetOffset(offset);
-  filter->SetDelta(delta);
-  filter->Update();
-  for (int k = 0; k < filter->GetBins(); ++k)
-  {
-    VoxelFeatureDetail::AppendOutput(filter->GetOutput(k), images);
-  }
+  VoxelFeatureDetail::AppendLocalHistograms(image, images, [&](auto& filter) {
+    filter.SetOffset(offset);
+    filter.SetDelta(delta);
+  });
 }
 
 template <class TPixel, unsigned int VDimension>
@@ -188,22 +196,14 @@ void ComputeBinnedLocalHistogramImages(itk::Image<TPixel, VDimension>* image,
                                        std::vector<vexo::Image::Pointer>& images,
                                        std::vector<double> values)
 {
-  using ImageType = itk::Image<TPixel, VDimension>;
   const double minimum = values[0];
   const double maximum = values[1];
   const int bins = static_cast<int>(BinnedHistogramBinCount(values[2]));
-  const double delta = (maximum - minimum) / bins;
-
-  auto filter = itk::MultiHistogramFilter<ImageType, ImageType>::New();
-  filter->SetInput(image);
-  filter->SetOffset(minimum);
-  filter->SetDelta(delta);
-  filter->SetBins(bins);
-  filter->Update();
-  for (int k = 0; k < bins; ++k)
-  {
-    VoxelFeatureDetail::AppendOutput(filter->GetOutput(k), images);
-  }
+  VoxelFeatureDetail::AppendLocalHistograms(image, images, [&](auto& filter) {
+    filter.SetOffset(minimum);
+    filter.SetDelta((maximum - minimum) / bins);
+    filter.SetBins(bins);
+  });
 }
 
 template <class TPixel, unsigned int VDimension>
@@ -212,17 +212,11 @@ void ComputeAutoRangeLocalHistogramImages(itk::Image<TPixel, VDimension>* image,
                                           int bins,
                                           int size)
 {
-  using ImageType = itk::Image<TPixel, VDimension>;
-  auto filter = itk::MultiHistogramFilter<ImageType, ImageType>::New();
-  filter->SetInput(image);
-  filter->SetAutoRange(true);
-  filter->SetSize(size);
-  filter->SetBins(bins);
-  filter->Update();
-  for (int k = 0; k < bins; ++k)
-  {
-    VoxelFeatureDetail::AppendOutput(filter->GetOutput(k), images);
-  }
+  VoxelFeatureDetail::AppendLocalHistograms(image, images, [&](auto& filter) {
+    filter.SetAutoRange(true);
+    filter.SetSize(size);
+    filter.SetBins(bins);
+  });
 }
 
 #endif

@@ -1,5 +1,0 @@
-// vexo::CLUtil's morphology for char images.
-
-#include "vexoclutil.hxx"
-
-VEXO_CLUTIL_MORPHOLOGY_INSTANCES(, char)

@@ -1,5 +1,0 @@
-// vexo::CLUtil's morphology for double images.
-
-#include "vexoclutil.hxx"
-
-VEXO_CLUTIL_MORPHOLOGY_INSTANCES(, double)

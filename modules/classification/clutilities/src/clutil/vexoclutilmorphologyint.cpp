@@ -1,5 +1,0 @@
-// vexo::CLUtil's morphology for int images.
-
-#include "vexoclutil.hxx"
-
-VEXO_CLUTIL_MORPHOLOGY_INSTANCES(, int)
