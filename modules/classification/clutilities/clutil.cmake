@@ -13,21 +13,15 @@ add_library(VexoCLVoxelFeatureChains STATIC
 set_target_properties(VexoCLVoxelFeatureChains PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(VexoCLVoxelFeatureChains PUBLIC VexoImageBridge VexoCLFeatureFilters)
 
-# vexo::CLUtil, the classification utilities: the operations by group, the morphology one pixel type
-# per source.
+# vexo::CLUtil, the classification utilities: the operations by group, the morphology's per-type work
+# in two sources by pixel width.
 list(APPEND VEXOCLUTILITIES_SOURCES
   src/clutil/vexoclutillabels.cpp
   src/clutil/vexoclutilmasks.cpp
   src/clutil/vexoclutilfilters.cpp
   src/clutil/vexoclutilmorphology.cpp
-  src/clutil/vexoclutilmorphologychar.cpp
-  src/clutil/vexoclutilmorphologyuchar.cpp
-  src/clutil/vexoclutilmorphologyshort.cpp
-  src/clutil/vexoclutilmorphologyushort.cpp
-  src/clutil/vexoclutilmorphologyint.cpp
-  src/clutil/vexoclutilmorphologyuint.cpp
-  src/clutil/vexoclutilmorphologyfloat.cpp
-  src/clutil/vexoclutilmorphologydouble.cpp)
+  src/clutil/vexoclutilmorphology8to16bit.cpp
+  src/clutil/vexoclutilmorphology32to64bit.cpp)
 list(APPEND VEXOCLUTILITIES_TEST_SOURCES
   test/vexoclutiltest.cpp
   test/vexoclutillabelstest.cpp

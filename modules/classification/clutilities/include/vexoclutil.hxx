@@ -106,6 +106,36 @@ namespace vexo::clutil
     return image->GetLargestPossibleRegion().GetNumberOfPixels();
   }
 
+  /** `value` converted to T as a cast does; a floating value goes into an integer type through
+   *  ToPixelValue, where a cast of NaN or of a value beyond T is undefined. */
+  template <typename T, typename TSource>
+  T ConvertVoxel(TSource value)
+  {
+    if constexpr (std::is_floating_point_v<TSource> && std::is_integral_v<T>)
+      return ToPixelValue<T>(value);
+    else
+      return static_cast<T>(value);
+  }
+
+  /** One flag per voxel of the second image (3-D, of the checked size), first axis fastest: its value
+   *  converted to T is not 0. Only this test is needed of the conversion, so no converted copy is
+   *  made: converted copies for every pair of pixel types cost a cast filter per pair. */
+  template <typename T>
+  std::vector<bool> NonZeroAs(const Image::Pointer &second)
+  {
+    std::vector<bool> selected;
+    AccessByItk<ScalarPixelTypes>(
+      static_cast<const Image *>(second.GetPointer()),
+      [&](auto *view) {
+        const auto *voxels = view->GetBufferPointer();
+        selected.resize(VoxelCount(view));
+        for (std::size_t i = 0; i < selected.size(); ++i)
+          selected[i] = IsNonZero(ConvertVoxel<T>(voxels[i]));
+      },
+      std::integer_sequence<unsigned int, 3>{});
+    return selected;
+  }
+
   /** A new image on the grid of `reference` (region, origin, spacing, direction), allocated. */
   template <typename TOutput, typename TReference>
   typename TOutput::Pointer NewImageOnGrid(const TReference *reference, bool zeroFill)
@@ -317,15 +347,13 @@ namespace vexo
     using ImageType = itk::Image<TPixel, 3>;
     clutil::RequireImage("LogicalAndImages", imageB, NoSecondImageText);
     clutil::CheckSecondImageSize("LogicalAndImages", imageB, imageA);
-    typename ImageType::Pointer second;
-    CastToItkImage(static_cast<const Image *>(imageB.GetPointer()), second);
+    const std::vector<bool> second = clutil::NonZeroAs<TPixel>(imageB);
     auto output = clutil::NewImageOnGrid<ImageType>(imageA, false);
     const TPixel *a = imageA->GetBufferPointer();
-    const TPixel *b = second->GetBufferPointer();
     TPixel *out = output->GetBufferPointer();
     const std::size_t n = clutil::VoxelCount(imageA);
     for (std::size_t i = 0; i < n; ++i)
-      out[i] = clutil::IsNonZero(a[i]) && clutil::IsNonZero(b[i]) ? a[i] : TPixel(0);
+      out[i] = clutil::IsNonZero(a[i]) && second[i] ? a[i] : TPixel(0);
     ItkImageToVexoImage(output.GetPointer(), outImage);
   }
 
@@ -353,21 +381,19 @@ namespace vexo
     using ImageType = itk::Image<TPixel, 3>;
     clutil::RequireImage("InterpolateCheckerboardPrediction", checkerboardMask, NoMaskText);
     clutil::CheckSecondImageSize("InterpolateCheckerboardPrediction", checkerboardMask, checkerboardPrediction);
-    typename ImageType::Pointer mask;
-    CastToItkImage(static_cast<const Image *>(checkerboardMask.GetPointer()), mask);
+    const std::vector<bool> sampled = clutil::NonZeroAs<TPixel>(checkerboardMask);
     auto output = clutil::NewImageOnGrid<ImageType>(checkerboardPrediction, false);
 
     const auto size = checkerboardPrediction->GetLargestPossibleRegion().GetSize();
     const std::size_t strides[3] = {1, size[0], size[0] * size[1]};
     const TPixel *prediction = checkerboardPrediction->GetBufferPointer();
-    const TPixel *sampled = mask->GetBufferPointer();
     TPixel *out = output->GetBufferPointer();
     std::size_t i = 0;
     for (std::size_t z = 0; z < size[2]; ++z)
       for (std::size_t y = 0; y < size[1]; ++y)
         for (std::size_t x = 0; x < size[0]; ++x, ++i)
         {
-          if (clutil::IsNonZero(sampled[i]))
+          if (sampled[i])
           {
             out[i] = prediction[i];
             continue;
@@ -378,12 +404,12 @@ namespace vexo
           int count = 0;
           for (unsigned int axis = 0; axis < 3; ++axis)
           {
-            if (position[axis] > 0 && clutil::IsNonZero(sampled[i - strides[axis]]))
+            if (position[axis] > 0 && sampled[i - strides[axis]])
             {
               sum += static_cast<double>(prediction[i - strides[axis]]);
               ++count;
             }
-            if (position[axis] + 1 < size[axis] && clutil::IsNonZero(sampled[i + strides[axis]]))
+            if (position[axis] + 1 < size[axis] && sampled[i + strides[axis]])
             {
               sum += static_cast<double>(prediction[i + strides[axis]]);
               ++count;
@@ -511,8 +537,8 @@ namespace vexo
   }
 } // namespace vexo
 
-/** The morphology of one pixel type, compiled in a source of its own (prefix empty) and declared
- *  extern (prefix extern) where the operations dispatch. */
+/** The morphology of one pixel type: compiled where the prefix is empty, declared where it is
+ *  extern (where the operations dispatch). */
 #define VEXO_CLUTIL_MORPHOLOGY_INSTANCES(prefix, T)                                                                                   \
   prefix template void vexo::CLUtil::itkClosingBinary<T>(itk::Image<T, 3> *, vexo::Image::Pointer &, int, vexo::CLUtil::MorphologicalDimensions);   \
   prefix template void vexo::CLUtil::itkDilateBinary<T>(itk::Image<T, 3> *, vexo::Image::Pointer &, int, vexo::CLUtil::MorphologicalDimensions);    \

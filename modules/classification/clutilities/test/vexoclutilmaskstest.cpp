@@ -110,9 +110,10 @@ TEST(CLUtilLogicalAnd, KeepsTheFirstImagesValueWhereBothAreNotZero)
     {"two masks", MakeImage<unsigned char, 3>({2, 2, 1}, {1, 1, 0, 0}), MakeImage<unsigned char, 3>({2, 2, 1}, {1, 0, 1, 0}), {1, 0, 0, 0}},
     {"labels, negative values and NaN", MakeImage<float, 3>({4, 2, 1}, {1, 2, 3, -5, NaN, 4, NaN, 6}),
      MakeImage<unsigned char, 3>({4, 2, 1}, {1, 1, 1, 1, 1, 0, 0, 2}), {1, 2, 3, -5, NaN, 0, 0, 6}},
-    // 0.5 and -0.7 are 0 as int; NaN in the second image is not 0 as double.
-    {"the second image is tested in the first ones type", MakeImage<int, 3>({4, 1, 1}, {5, 5, 5, 5}),
-     MakeImage<float, 3>({4, 1, 1}, {0.5, 1.5, -0.7, 0}), {0, 5, 0, 0}},
+    // 0.5 and -0.7 are 0 as int, and so is NaN; 1e10 is the largest int; 256 is 0 as unsigned char.
+    {"the second image is tested in the first ones type", MakeImage<int, 3>({6, 1, 1}, {5, 5, 5, 5, 5, 5}),
+     MakeImage<float, 3>({6, 1, 1}, {0.5, 1.5, -0.7, 0, NaN, 1e10}), {0, 5, 0, 0, 0, 5}},
+    {"an integer second image wraps", MakeImage<unsigned char, 3>({2, 1, 1}, {3, 3}), MakeImage<short, 3>({2, 1, 1}, {256, 257}), {0, 3}},
     {"NaN is not 0", MakeImage<double, 3>({2, 1, 1}, {3, 3}), MakeImage<double, 3>({2, 1, 1}, {NaN, 0}), {3, 0}},
   };
   for (const Case &c : cases)
@@ -235,6 +236,16 @@ TEST(CLUtilCheckerboard, AConstantPredictionStaysConstant)
     CLUtil::InterpolateCheckerboardPrediction(c.prediction, mask, out);
     EXPECT_EQ(std::vector<double>(27, c.c), c.read(out));
   }
+}
+
+TEST(CLUtilCheckerboard, TheMaskIsTestedInThePredictionsType)
+{
+  // 0.5 is 0 as int: only voxel 0 is sampled, and voxel 1 takes its value (8.5 / 1, truncated).
+  Image::Pointer prediction = MakeImage<int, 3>({3, 1, 1}, {8, 1, 2});
+  Image::Pointer mask = MakeImage<float, 3>({3, 1, 1}, {1.5, 0, 0.5});
+  Image::Pointer out;
+  CLUtil::InterpolateCheckerboardPrediction(prediction, mask, out);
+  EXPECT_EQ((std::vector<double>{8, 8, 0}), (Values<int, 3>(out)));
 }
 
 TEST(CLUtilCheckerboard, AVoxelWithoutSampledNeighboursGetsZero)

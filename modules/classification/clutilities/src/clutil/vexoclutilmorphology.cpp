@@ -1,5 +1,5 @@
-// vexo::CLUtil: the morphology operations. Their per-type work is compiled one pixel type per source
-// (vexoclutilmorphology<type>.cpp).
+// vexo::CLUtil: the morphology operations. Their per-type work is compiled in
+// vexoclutilmorphology8to16bit.cpp and vexoclutilmorphology32to64bit.cpp.
 
 #include "vexoclutil.hxx"
 
