@@ -113,15 +113,15 @@ namespace vexo
 
     // Gaussian family, in the input's pixel type. A negative or NaN variance is a vexo::Exception.
 
-    /** Discrete Gaussian smoothing with the variance `variance` on every axis. 3-D. */
+    /** Discrete Gaussian smoothing with `variance` (not a deviation) on every axis. 3-D. */
     static void GaussianFilter(Image::Pointer image, Image::Pointer &smoothed, double variance);
-    /** Smoothing with `variance1` minus smoothing with `variance2`, formed in the pixel type (integer
-     *  types wrap around). 3-D. */
+    /** Smoothing with the variance `variance1` minus smoothing with the variance `variance2` (neither
+     *  a deviation), formed in the pixel type (integer types wrap around). 3-D. */
     static void DifferenceOfGaussianFilter(Image::Pointer image, Image::Pointer &smoothed, double variance1, double variance2);
-    /** Laplacian (recursive Gaussian of deviation 1) of the image smoothed with the variance; an
-     *  integer type truncates and clamps to its range. 2-D/3-D. */
+    /** Laplacian (recursive Gaussian of deviation 1) of the image smoothed with `variance` (not a
+     *  deviation); an integer type truncates and clamps to its range. 2-D/3-D. */
     static void LaplacianOfGaussianFilter(Image::Pointer image, Image::Pointer &smoothed, double variance);
-    /** Appends D double images: the eigenvalues of the Hessian at deviation sqrt(variance), smallest
+    /** Appends D double images: the eigenvalues of the Hessian at deviation sqrt(`variance`), smallest
      *  first; a voxel whose components all lie within +-0.01 gives 0. A variance of 0 raises ITK's
      *  exception. Nothing is appended on failure. 2-D/3-D. */
     static void HessianOfGaussianFilter(Image::Pointer image, std::vector<Image::Pointer> &out, double variance);

@@ -308,7 +308,7 @@ namespace vexo
       return;
     }
     clutil::CheckSecondImageSize("InsertLabel", labelImage, mask);
-    // The label image is dispatched on its own, after the mask: its type is not the mask's.
+    // The label image is dispatched on its own, after the mask: its type may differ from the mask's.
     std::vector<bool> selected(n);
     for (std::size_t i = 0; i < n; ++i)
       selected[i] = clutil::IsNonZero(voxels[i]);
