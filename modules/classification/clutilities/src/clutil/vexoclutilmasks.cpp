@@ -1,19 +1,9 @@
-// vexo::CLUtil: connected components, logical AND, checkerboard masks and probability maps.
+// vexo::CLUtil: logical AND, checkerboard masks and probability maps.
 
 #include "vexoclutil.hxx"
 
 namespace vexo
 {
-  void CLUtil::ConnectedComponentsImage(Image::Pointer &image,
-                                        Image::Pointer &mask,
-                                        Image::Pointer &outImage,
-                                        unsigned int &componentCount)
-  {
-    clutil::Dispatch3D("ConnectedComponentsImage", image, [&](auto *view) {
-      itkConnectedComponentsImage(view, mask, outImage, componentCount);
-    });
-  }
-
   void CLUtil::LogicalAndImages(const Image::Pointer &imageA, const Image::Pointer &imageB, Image::Pointer &outImage)
   {
     clutil::Dispatch3D("LogicalAndImages", imageA, [&](auto *view) { itkLogicalAndImages(view, imageB, outImage); });
