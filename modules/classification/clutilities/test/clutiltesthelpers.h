@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vexoimageaccessbyitk.h"
+#include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
 #include "vexoimagetoitk.h"
 
