@@ -9,6 +9,7 @@
 #include "vexogifimagedescriptionfeatures.h"
 #include "vexogiffirstorderhistogramstatistics.h"
 #include "vexogifneighbourhoodgreyleveldifference.h"
+#include "vexogifneighbouringgreyleveldependencefeatures.h"
 
 namespace featuretestdriver
 {
@@ -22,6 +23,8 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
     classes.push_back(vexo::GIFImageDescriptionFeatures::New().GetPointer());
     classes.push_back(vexo::GIFFirstOrderHistogramStatistics::New().GetPointer());
+    // Registers first: it owns the short switch "-ngld" that the difference class shares.
+    classes.push_back(vexo::GIFNeighbouringGreyLevelDependenceFeature::New().GetPointer());
     classes.push_back(vexo::GIFNeighbourhoodGreyLevelDifference::New().GetPointer());
     return classes;
   }
