@@ -10,6 +10,7 @@
 #include "vexogiffirstorderhistogramstatistics.h"
 #include "vexogifneighbourhoodgreyleveldifference.h"
 #include "vexogifneighbouringgreyleveldependencefeatures.h"
+#include "vexogifgreylevelsizezone.h"
 
 namespace featuretestdriver
 {
@@ -26,6 +27,7 @@ namespace featuretestdriver
     // Registers first: it owns the short switch "-ngld" that the difference class shares.
     classes.push_back(vexo::GIFNeighbouringGreyLevelDependenceFeature::New().GetPointer());
     classes.push_back(vexo::GIFNeighbourhoodGreyLevelDifference::New().GetPointer());
+    classes.push_back(vexo::GIFGreyLevelSizeZone::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
