@@ -11,6 +11,7 @@
 #include "vexogifneighbourhoodgreyleveldifference.h"
 #include "vexogifneighbouringgreyleveldependencefeatures.h"
 #include "vexogifgreylevelsizezone.h"
+#include "vexogifgreyleveldistancezone.h"
 
 namespace featuretestdriver
 {
@@ -28,6 +29,7 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFNeighbouringGreyLevelDependenceFeature::New().GetPointer());
     classes.push_back(vexo::GIFNeighbourhoodGreyLevelDifference::New().GetPointer());
     classes.push_back(vexo::GIFGreyLevelSizeZone::New().GetPointer());
+    classes.push_back(vexo::GIFGreyLevelDistanceZone::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
