@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "vexocoreimage.h"
 
@@ -23,9 +22,7 @@ namespace vexo
    * background voxel at all: then positions outside it count as background. Returns the largest
    * distance, 0 when no voxel is inside. Two raster sweeps; the distances are exact.
    */
-  int ChessboardDistanceToBorder(std::vector<std::uint32_t> &distance,
-                                 const std::array<std::int64_t, 3> &size,
-                                 unsigned int dimension);
+  int ChessboardDistanceToBorder(std::uint16_t *distance, const std::array<std::int64_t, 3> &size, unsigned int dimension);
 
   /**
    * The distance image of `mask` (any of the eight scalar pixel types, 2-D or 3-D): unsigned short,

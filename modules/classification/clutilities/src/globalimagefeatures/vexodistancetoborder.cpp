@@ -3,11 +3,11 @@
 #include <itkImageRegionConstIterator.h>
 
 #include <algorithm>
-#include <limits>
+#include <vector>
 
+#include "vexoadoptitkimagememory.h"
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
-#include "vexoimagecast.h"
 
 namespace vexo
 {
@@ -21,38 +21,36 @@ namespace vexo
     };
 
     /** Distances measured to the edge of the box, as when every position outside it were background. */
-    int DistanceToBoxEdge(std::vector<std::uint32_t> &distance, const std::array<std::int64_t, 3> &size, unsigned int dimension)
+    int DistanceToBoxEdge(std::uint16_t *distance, const std::array<std::int64_t, 3> &size, unsigned int dimension)
     {
       int maximum = 0;
-      std::size_t position = 0;
       for (std::int64_t z = 0; z < size[2]; ++z)
         for (std::int64_t y = 0; y < size[1]; ++y)
-          for (std::int64_t x = 0; x < size[0]; ++x, ++position)
+          for (std::int64_t x = 0; x < size[0]; ++x)
           {
             const std::array<std::int64_t, 3> index = {{x, y, z}};
             std::int64_t nearest = LargestBorderDistance;
             for (unsigned int axis = 0; axis < dimension; ++axis)
               nearest = std::min({nearest, index[axis] + 1, size[axis] - index[axis]});
-            distance[position] = static_cast<std::uint32_t>(nearest);
+            *distance++ = static_cast<std::uint16_t>(nearest);
             maximum = std::max(maximum, static_cast<int>(nearest));
           }
       return maximum;
     }
   } // namespace
 
-  int ChessboardDistanceToBorder(std::vector<std::uint32_t> &distance,
-                                 const std::array<std::int64_t, 3> &size,
-                                 unsigned int dimension)
+  int ChessboardDistanceToBorder(std::uint16_t *distance, const std::array<std::int64_t, 3> &size, unsigned int dimension)
   {
-    if (distance.empty())
+    const std::int64_t count = size[0] * size[1] * size[2];
+    if (count == 0)
       return 0;
-    if (std::find(distance.begin(), distance.end(), 0u) == distance.end())
+    if (std::find(distance, distance + count, std::uint16_t{0}) == distance + count)
       return DistanceToBoxEdge(distance, size, dimension);
 
-    // Far enough that adding 1 cannot overflow.
-    constexpr std::uint32_t Unreached = std::numeric_limits<std::uint32_t>::max() / 2;
-    for (std::uint32_t &value : distance)
-      value = value == 0 ? 0 : Unreached;
+    // Not reached yet: larger than every distance. Capping each new value at LargestBorderDistance gives
+    // the capped exact distances, since the cap commutes with the minimum and the step of one.
+    constexpr std::uint16_t Unreached = LargestBorderDistance + 1;
+    std::replace_if(distance, distance + count, [](std::uint16_t value) { return value != 0; }, Unreached);
 
     // The surrounding voxels before a voxel in raster order, and those after it.
     const std::array<std::int64_t, 3> stride = {{1, size[0], size[0] * size[1]}};
@@ -73,11 +71,10 @@ namespace vexo
     // distances from the voxels before it, the backward sweep from those after it; for the chessboard
     // metric on a box these two sweeps give the exact distances.
     auto sweep = [&](const std::vector<Step> &steps, bool forward) {
-      const std::int64_t count = size[0] * size[1] * size[2];
       for (std::int64_t t = 0; t < count; ++t)
       {
         const std::int64_t position = forward ? t : count - 1 - t;
-        const std::uint32_t current = distance[static_cast<std::size_t>(position)];
+        const unsigned int current = distance[position];
         if (current == 0)
           continue;
         const std::array<std::int64_t, 3> index = {
@@ -85,7 +82,7 @@ namespace vexo
         bool interior = true;
         for (unsigned int axis = 0; axis < dimension; ++axis)
           interior = interior && index[axis] > 0 && index[axis] + 1 < size[axis];
-        std::uint32_t smallest = current;
+        unsigned int smallest = current;
         for (const Step &step : steps)
         {
           if (!interior)
@@ -96,21 +93,14 @@ namespace vexo
             if (!inside)
               continue;
           }
-          smallest = std::min(smallest, distance[static_cast<std::size_t>(position + step.linear)] + 1);
+          smallest = std::min(smallest, distance[position + step.linear] + 1u);
         }
-        distance[static_cast<std::size_t>(position)] = smallest;
+        distance[position] = static_cast<std::uint16_t>(std::min<unsigned int>(smallest, LargestBorderDistance));
       }
     };
     sweep(before, true);
     sweep(after, false);
-
-    int maximum = 0;
-    for (std::uint32_t &value : distance)
-    {
-      value = std::min<std::uint32_t>(value, LargestBorderDistance);
-      maximum = std::max(maximum, static_cast<int>(value));
-    }
-    return maximum;
+    return *std::max_element(distance, distance + count);
   }
 
   template <typename TPixel, unsigned int VDimension>
@@ -122,19 +112,17 @@ namespace vexo
     for (unsigned int axis = 0; axis < VDimension; ++axis)
       size[axis] = static_cast<std::int64_t>(region.GetSize(axis));
 
-    // Background is a value below 1 in the mask's own type; NaN is inside.
-    std::vector<std::uint32_t> distance(region.GetNumberOfPixels());
-    itk::ImageRegionConstIterator<itk::Image<TPixel, VDimension>> it(mask, region);
-    for (std::size_t k = 0; !it.IsAtEnd(); ++it, ++k)
-      distance[k] = it.Get() < TPixel(1) ? 0u : 1u;
-    const int maximum = ChessboardDistanceToBorder(distance, size, VDimension);
-
+    // The distances are computed in place in the result's buffer, which the toolkit image then takes over.
     auto result = DistanceImageType::New();
     result->CopyInformation(mask);
     result->SetRegions(region);
     result->Allocate();
-    std::copy(distance.begin(), distance.end(), result->GetBufferPointer());
-    ItkImageToVexoImage(result.GetPointer(), distanceImage);
+    // Background is a value below 1 in the mask's own type; NaN is inside.
+    itk::ImageRegionConstIterator<itk::Image<TPixel, VDimension>> it(mask, region);
+    for (unsigned short *voxel = result->GetBufferPointer(); !it.IsAtEnd(); ++it, ++voxel)
+      *voxel = it.Get() < TPixel(1) ? 0 : 1;
+    const int maximum = ChessboardDistanceToBorder(result->GetBufferPointer(), size, VDimension);
+    distanceImage = AdoptItkImageMemory(result.GetPointer(), distanceImage.GetPointer(), nullptr, false);
     maximumDistance = maximum;
   }
 
