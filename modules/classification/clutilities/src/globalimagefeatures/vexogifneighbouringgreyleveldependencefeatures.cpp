@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <locale>
-#include <new>
 #include <sstream>
 
 #include "usany.h"
@@ -21,7 +20,7 @@ namespace vexo
     constexpr const char *UsingParametersFunction =
       "vexo::GIFNeighbouringGreyLevelDependenceFeature::CalculateFeaturesUsingParameters";
 
-    /** Neighbour and dependent-neighbour counts of one centre over the box [lo, hi] around it,
+    /** Neighbour and dependent-neighbour counts of one centre over the box [first, last] around it,
      *  centre included. */
     struct BoxCounts
     {
