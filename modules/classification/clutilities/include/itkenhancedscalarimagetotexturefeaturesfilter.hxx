@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "vexoparallelitems.h"
 #include "vexotextureoffsets.h"
 
 namespace itk
@@ -104,14 +105,52 @@ namespace itk
     void EnhancedScalarImageToTextureFeaturesFilter<TImage, THistogramFrequencyContainer>::FullCompute()
     {
       const std::size_t features = m_RequestedFeatures->size();
+      const std::size_t offsets = m_Offsets->size();
+      // The offsets are independent: each gets a pipeline of its own (its own views of the image and
+      // the mask, sharing their voxels, so that no data object is shared between threads), built
+      // here and run on ITK's multithreader. The values are then taken in offset order.
+      const auto *image = static_cast<const ImageType *>(this->ProcessObject::GetInput(0));
+      const auto *mask = static_cast<const ImageType *>(this->ProcessObject::GetInput(1));
+      auto view = [](const ImageType *source) {
+        typename ImageType::Pointer copy;
+        if (source == nullptr)
+          return copy;
+        copy = ImageType::New();
+        copy->CopyInformation(source);
+        copy->SetRegions(source->GetLargestPossibleRegion());
+        copy->SetPixelContainer(const_cast<typename ImageType::PixelContainer *>(source->GetPixelContainer()));
+        return copy;
+      };
+      std::vector<typename TextureFeaturesFilterType::Pointer> calculators(offsets);
+      std::vector<typename CooccurrenceMatrixFilterType::Pointer> generators(offsets);
+      for (std::size_t k = 0; k < offsets; ++k)
+      {
+        generators[k] = CooccurrenceMatrixFilterType::New();
+        generators[k]->SetInput(view(image));
+        if (mask != nullptr)
+          generators[k]->SetMaskImage(view(mask));
+        generators[k]->SetPixelValueMinMax(m_MatrixGenerator->GetMin(), m_MatrixGenerator->GetMax());
+        generators[k]->SetNumberOfBinsPerAxis(m_MatrixGenerator->GetNumberOfBinsPerAxis());
+        generators[k]->SetInsidePixelValue(m_MatrixGenerator->GetInsidePixelValue());
+        generators[k]->SetNormalize(m_MatrixGenerator->GetNormalize());
+        auto single = OffsetVector::New();
+        single->push_back(m_Offsets->ElementAt(static_cast<unsigned char>(k)));
+        generators[k]->SetOffsets(single);
+        calculators[k] = TextureFeaturesFilterType::New();
+        calculators[k]->SetInput(generators[k]->GetOutput());
+      }
+      std::vector<std::vector<double>> values(offsets, std::vector<double>(features));
+      vexo::ParallelItems(0, offsets, [&](std::size_t k) {
+        calculators[k]->Update();
+        for (std::size_t j = 0; j < features; ++j)
+          values[k][j] = calculators[k]->GetFeature(static_cast<unsigned int>(m_RequestedFeatures->ElementAt(j)));
+      });
+
       // One running mean and deviation per requested feature, fed offset by offset.
       std::vector<vexo::RunningMeanAndDeviation> statistics(features);
-      for (auto offset = m_Offsets->Begin(); offset != m_Offsets->End(); ++offset)
-      {
-        ComputeForOffset(offset.Value());
+      for (std::size_t k = 0; k < offsets; ++k)
         for (std::size_t j = 0; j < features; ++j)
-          statistics[j].Add(m_FeatureCalculator->GetFeature(static_cast<unsigned int>(m_RequestedFeatures->ElementAt(j))));
-      }
+          statistics[j].Add(values[k][j]);
 
       m_FeatureMeans->clear();
       m_FeatureStandardDeviations->clear();

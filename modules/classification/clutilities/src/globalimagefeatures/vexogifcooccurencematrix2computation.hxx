@@ -6,8 +6,10 @@
 #include <itkImageRegionConstIterator.h>
 #include <itkImageRegionConstIteratorWithIndex.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "vexocooccurencefeaturevalues.h"
@@ -15,6 +17,7 @@
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexomasksize.h"
+#include "vexoparallelitems.h"
 #include "vexotextureoffsets.h"
 
 namespace vexo
@@ -95,16 +98,21 @@ namespace vexo
 
     const int distance = static_cast<int>(settings.Range);
     CooccurenceMatrixHolder overall(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
-    std::vector<CooccurenceFeatureValues> perOffset;
-    perOffset.reserve(offsets.size());
-    for (const itk::Offset<VDimension> &offset : offsets)
+    std::vector<CooccurenceFeatureValues> perOffset(offsets.size());
+    // The offsets are independent: a batch of them runs on ITK's multithreader, each into a matrix
+    // of its own, and the batch's matrices are added to the overall one in offset order.
+    for (std::size_t first = 0; first < offsets.size(); first += ParallelBatchSize())
     {
-      CooccurenceMatrixHolder holder(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
-      FillCooccurenceMatrix(image, itkMask.GetPointer(), offset, distance, holder);
-      overall.matrix += holder.matrix;
-      CooccurenceFeatureValues values;
-      ComputeCooccurenceFeatureValues(holder, values);
-      perOffset.push_back(values);
+      const std::size_t last = std::min(offsets.size(), first + ParallelBatchSize());
+      std::vector<std::optional<CooccurenceMatrixHolder>> holders(last - first);
+      ParallelItems(first, last, [&](std::size_t k) {
+        CooccurenceMatrixHolder &holder =
+          holders[k - first].emplace(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
+        FillCooccurenceMatrix(image, itkMask.GetPointer(), offsets[k], distance, holder);
+        ComputeCooccurenceFeatureValues(holder, perOffset[k]);
+      });
+      for (const auto &holder : holders)
+        overall.matrix += holder->matrix;
     }
 
     CooccurenceFeatureValues overallValues, mean, deviation;

@@ -50,13 +50,25 @@ namespace vexo
     // The image's own range is read only for a limit that is not given.
     if (!settings.useMinimumIntensity || !settings.useMaximumIntensity)
     {
-      auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
-      minMax->SetImage(image);
-      minMax->Compute();
+      // The image's range describes the whole image; the image here may be the mask's region only.
+      double imageMinimum, imageMaximum;
+      if (settings.wholeImageRange)
+      {
+        imageMinimum = settings.wholeImageRange->PixelTypeMinimum();
+        imageMaximum = settings.wholeImageRange->PixelTypeMaximum();
+      }
+      else
+      {
+        auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
+        minMax->SetImage(image);
+        minMax->Compute();
+        imageMinimum = static_cast<double>(minMax->GetMinimum());
+        imageMaximum = static_cast<double>(minMax->GetMaximum());
+      }
       if (!settings.useMinimumIntensity)
-        lower = static_cast<double>(minMax->GetMinimum()) - 0.5;
+        lower = imageMinimum - 0.5;
       if (!settings.useMaximumIntensity)
-        upper = static_cast<double>(minMax->GetMaximum()) + 0.5;
+        upper = imageMaximum + 0.5;
     }
     filter->SetPixelValueMinMax(ToPixelValue<TPixel>(lower),
                                 ToPixelValue<TPixel>(upper));
