@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "vexocooccurencefeaturevalues.h"
@@ -100,19 +99,20 @@ namespace vexo
     CooccurenceMatrixHolder overall(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
     std::vector<CooccurenceFeatureValues> perOffset(offsets.size());
     // The offsets are independent: a batch of them runs on ITK's multithreader, each into a matrix
-    // of its own, and the batch's matrices are added to the overall one in offset order.
-    for (std::size_t first = 0; first < offsets.size(); first += ParallelBatchSize())
+    // of its own, and the batch's matrices are added to the overall one in offset order. The
+    // matrices are made once and cleared for the next batch.
+    std::vector<CooccurenceMatrixHolder> holders(std::min(offsets.size(), ParallelBatchSize()), overall);
+    for (std::size_t first = 0; first < offsets.size(); first += holders.size())
     {
-      const std::size_t last = std::min(offsets.size(), first + ParallelBatchSize());
-      std::vector<std::optional<CooccurenceMatrixHolder>> holders(last - first);
+      const std::size_t last = std::min(offsets.size(), first + holders.size());
       ParallelItems(first, last, [&](std::size_t k) {
-        CooccurenceMatrixHolder &holder =
-          holders[k - first].emplace(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
+        CooccurenceMatrixHolder &holder = holders[k - first];
+        holder.matrix.setZero();
         FillCooccurenceMatrix(image, itkMask.GetPointer(), offsets[k], distance, holder);
         ComputeCooccurenceFeatureValues(holder, perOffset[k]);
       });
-      for (const auto &holder : holders)
-        overall.matrix += holder->matrix;
+      for (std::size_t k = first; k < last; ++k)
+        overall.matrix += holders[k - first].matrix;
     }
 
     CooccurenceFeatureValues overallValues, mean, deviation;
