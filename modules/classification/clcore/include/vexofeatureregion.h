@@ -3,6 +3,7 @@
 
 #include <itkImageRegion.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "vexocoreimage.h"
@@ -26,6 +27,11 @@ namespace vexo
     double PixelTypeMinimum() const { return minimum == std::numeric_limits<double>::max() ? typeMaximum : minimum; }
     double PixelTypeMaximum() const { return maximum == std::numeric_limits<double>::lowest() ? typeLowest : maximum; }
   };
+
+  /** The intensity range of `count` voxels, searched in slices on ITK's multithreader and merged in
+   *  voxel order, so that it equals one pass. Instances exist for the eight scalar pixel types. */
+  template <typename TPixel>
+  ImageIntensityRange IntensityRangeOfVoxels(const TPixel *voxels, std::uint64_t count);
 
   /**
    * The region step of the global-feature classes: the part of the image and the mask that a

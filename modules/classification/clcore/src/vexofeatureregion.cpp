@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "vexoimageaccessbyitk.h"
@@ -232,37 +233,7 @@ namespace vexo
     {
       ImageIntensityRange range;
       AccessByItk(image, [&](auto *typed) {
-        using PixelType = typename std::remove_pointer_t<decltype(typed)>::PixelType;
-        const PixelType *voxels = typed->GetBufferPointer();
-        const std::uint64_t count = typed->GetBufferedRegion().GetNumberOfPixels();
-        struct Part
-        {
-          double minimum = std::numeric_limits<double>::max();
-          double maximum = std::numeric_limits<double>::lowest();
-        };
-        const std::vector<Part> parts = InSlices<Part>(count, [&](std::uint64_t first, std::uint64_t last) {
-          Part part;
-          for (std::uint64_t i = first; i < last; ++i)
-          {
-            const double value = static_cast<double>(voxels[i]);
-            if (value < part.minimum)
-              part.minimum = value;
-            if (value > part.maximum)
-              part.maximum = value;
-          }
-          return part;
-        });
-        // Merged in voxel order with the same strict comparisons: among equal values (0 and -0)
-        // the first one found wins, as in a single pass.
-        for (const Part &part : parts)
-        {
-          if (part.minimum < range.minimum)
-            range.minimum = part.minimum;
-          if (part.maximum > range.maximum)
-            range.maximum = part.maximum;
-        }
-        range.typeMaximum = static_cast<double>(std::numeric_limits<PixelType>::max());
-        range.typeLowest = static_cast<double>(std::numeric_limits<PixelType>::lowest());
+        range = IntensityRangeOfVoxels(typed->GetBufferPointer(), typed->GetBufferedRegion().GetNumberOfPixels());
       });
       return range;
     }
@@ -312,6 +283,70 @@ namespace vexo
       return crop;
     }
   } // namespace
+
+  template <typename TPixel>
+  ImageIntensityRange IntensityRangeOfVoxels(const TPixel *voxels, std::uint64_t count)
+  {
+    struct Part
+    {
+      double minimum = std::numeric_limits<double>::max();
+      double maximum = std::numeric_limits<double>::lowest();
+    };
+    const std::vector<Part> parts = InSlices<Part>(count, [&](std::uint64_t first, std::uint64_t last) {
+      Part part;
+      if constexpr (std::is_integral_v<TPixel>)
+      {
+        // Every integer compares, so the search can run in the pixel type, where it vectorises.
+        if (first == last)
+          return part;
+        TPixel low = voxels[first], high = voxels[first];
+        for (std::uint64_t i = first + 1; i < last; ++i)
+        {
+          low = voxels[i] < low ? voxels[i] : low;
+          high = voxels[i] > high ? voxels[i] : high;
+        }
+        part.minimum = static_cast<double>(low);
+        part.maximum = static_cast<double>(high);
+      }
+      else
+      {
+        // Strict comparisons: NaN changes nothing.
+        for (std::uint64_t i = first; i < last; ++i)
+        {
+          const double value = static_cast<double>(voxels[i]);
+          if (value < part.minimum)
+            part.minimum = value;
+          if (value > part.maximum)
+            part.maximum = value;
+        }
+      }
+      return part;
+    });
+    // Merged in voxel order with the same strict comparisons: among equal values (0 and -0) the
+    // first one found wins, as in a single pass.
+    ImageIntensityRange range;
+    for (const Part &part : parts)
+    {
+      if (part.minimum < range.minimum)
+        range.minimum = part.minimum;
+      if (part.maximum > range.maximum)
+        range.maximum = part.maximum;
+    }
+    range.typeMaximum = static_cast<double>(std::numeric_limits<TPixel>::max());
+    range.typeLowest = static_cast<double>(std::numeric_limits<TPixel>::lowest());
+    return range;
+  }
+
+#define VEXO_INTENSITY_RANGE_INSTANCE(T) template ImageIntensityRange IntensityRangeOfVoxels<T>(const T *, std::uint64_t);
+  VEXO_INTENSITY_RANGE_INSTANCE(char)
+  VEXO_INTENSITY_RANGE_INSTANCE(unsigned char)
+  VEXO_INTENSITY_RANGE_INSTANCE(short)
+  VEXO_INTENSITY_RANGE_INSTANCE(unsigned short)
+  VEXO_INTENSITY_RANGE_INSTANCE(int)
+  VEXO_INTENSITY_RANGE_INSTANCE(unsigned int)
+  VEXO_INTENSITY_RANGE_INSTANCE(float)
+  VEXO_INTENSITY_RANGE_INSTANCE(double)
+#undef VEXO_INTENSITY_RANGE_INSTANCE
 
   void FeatureRegion::SetWholeImageMode(bool on) { WholeImageMode = on; }
 

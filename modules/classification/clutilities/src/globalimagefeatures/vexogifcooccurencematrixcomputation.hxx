@@ -3,8 +3,6 @@
 
 #include "vexogifcooccurencematrix.h"
 
-#include <itkMinimumMaximumImageCalculator.h>
-
 #include <sstream>
 
 #include "itkenhancedscalarimagetotexturefeaturesfilter.h"
@@ -51,24 +49,13 @@ namespace vexo
     if (!settings.useMinimumIntensity || !settings.useMaximumIntensity)
     {
       // The image's range describes the whole image; the image here may be the mask's region only.
-      double imageMinimum, imageMaximum;
-      if (settings.wholeImageRange)
-      {
-        imageMinimum = settings.wholeImageRange->PixelTypeMinimum();
-        imageMaximum = settings.wholeImageRange->PixelTypeMaximum();
-      }
-      else
-      {
-        auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
-        minMax->SetImage(image);
-        minMax->Compute();
-        imageMinimum = static_cast<double>(minMax->GetMinimum());
-        imageMaximum = static_cast<double>(minMax->GetMaximum());
-      }
+      const ImageIntensityRange range =
+        settings.wholeImageRange ? *settings.wholeImageRange
+                                 : IntensityRangeOfVoxels(image->GetBufferPointer(), image->GetBufferedRegion().GetNumberOfPixels());
       if (!settings.useMinimumIntensity)
-        lower = imageMinimum - 0.5;
+        lower = range.PixelTypeMinimum() - 0.5;
       if (!settings.useMaximumIntensity)
-        upper = imageMaximum + 0.5;
+        upper = range.PixelTypeMaximum() + 0.5;
     }
     filter->SetPixelValueMinMax(ToPixelValue<TPixel>(lower),
                                 ToPixelValue<TPixel>(upper));

@@ -138,23 +138,9 @@ namespace vexo
       voxelSize *= image->GetSpacing()[i];
 
     // The image's range describes the whole image; the image here may be the mask's region only.
-    ImageIntensityRange wholeRange;
-    if (settings.wholeImageRange)
-      wholeRange = *settings.wholeImageRange;
-    else
-    {
-      itk::ImageRegionConstIterator<ImageType> it(image, image->GetLargestPossibleRegion());
-      for (; !it.IsAtEnd(); ++it)
-      {
-        const double value = static_cast<double>(it.Get());
-        if (value < wholeRange.minimum)
-          wholeRange.minimum = value;
-        if (value > wholeRange.maximum)
-          wholeRange.maximum = value;
-      }
-      wholeRange.typeMaximum = static_cast<double>(std::numeric_limits<TPixel>::max());
-      wholeRange.typeLowest = static_cast<double>(std::numeric_limits<TPixel>::lowest());
-    }
+    const ImageIntensityRange wholeRange =
+      settings.wholeImageRange ? *settings.wholeImageRange
+                               : IntensityRangeOfVoxels(image->GetBufferPointer(), image->GetBufferedRegion().GetNumberOfPixels());
     const double imageRange = firstorder::IntensityRange<TPixel>(static_cast<TPixel>(wholeRange.PixelTypeMinimum()),
                                                                 static_cast<TPixel>(wholeRange.PixelTypeMaximum()));
 
