@@ -1,5 +1,5 @@
-// Every feature class gives bit-identical values with and without the region step. A class that
-// lands adds one row to FeatureClassRows().
+// Every feature class gives bit-identical values with and without the region step. The classes are
+// those of the feature-class test driver's list, so a class that is added there is compared here too.
 
 #include "vexofeatureregion.h"
 
@@ -12,17 +12,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "driver/featuretestdriver.h"
 #include "usany.h"
-#include "vexogifcooccurencematrix.h"
-#include "vexogifcooccurencematrix2.h"
-#include "vexogiffirstordernumericstatistics.h"
-#include "vexogiffirstorderstatistics.h"
-#include "vexogifgreylevelrunlength.h"
 #include "vexoimagebridgeinstances.h"
 
 namespace
@@ -31,29 +25,22 @@ namespace
   using vexo::FeatureRegion;
   using vexo::FeatureValueList;
 
-  struct ClassRow
+  /** The names of the library's feature classes. */
+  std::vector<std::string> FeatureClassNames()
   {
-    std::string name; ///< the class's GetNameOfClass()
-    std::function<AbstractGlobalImageFeature::Pointer()> make;
-  };
-
-  template <class TFeature>
-  AbstractGlobalImageFeature::Pointer Make()
-  {
-    return TFeature::New().GetPointer();
+    std::vector<std::string> names;
+    for (const auto &feature : featuretestdriver::FeatureClasses())
+      names.push_back(feature->GetNameOfClass());
+    return names;
   }
 
-  // One row per feature class.
-  const std::vector<ClassRow> &FeatureClassRows()
+  /** A new object of the named class, in its default state. */
+  AbstractGlobalImageFeature::Pointer MakeFeature(const std::string &name)
   {
-    static const std::vector<ClassRow> rows = {
-      {"GIFFirstOrderStatistics", Make<vexo::GIFFirstOrderStatistics>},
-      {"GIFFirstOrderNumericStatistics", Make<vexo::GIFFirstOrderNumericStatistics>},
-      {"GIFCooccurenceMatrix", Make<vexo::GIFCooccurenceMatrix>},
-      {"GIFCooccurenceMatrix2", Make<vexo::GIFCooccurenceMatrix2>},
-      {"GIFGreyLevelRunLength", Make<vexo::GIFGreyLevelRunLength>},
-    };
-    return rows;
+    for (const auto &feature : featuretestdriver::FeatureClasses())
+      if (name == feature->GetNameOfClass())
+        return feature;
+    return nullptr;
   }
 
   /** A value in [0, 1) that depends only on the voxel. */
@@ -212,11 +199,11 @@ namespace
     std::string error;
   };
 
-  Outcome Compute(const ClassRow &row, const Settings &settings, const Inputs &inputs, bool wholeImage)
+  Outcome Compute(const std::string &featureClass, const Settings &settings, const Inputs &inputs, bool wholeImage)
   {
     FeatureRegion::SetWholeImageMode(wholeImage);
     Outcome outcome;
-    AbstractGlobalImageFeature::Pointer feature = row.make();
+    AbstractGlobalImageFeature::Pointer feature = MakeFeature(featureClass);
     settings.apply(*feature);
     try
     {
@@ -261,15 +248,15 @@ TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImag
     SCOPED_TRACE(inputs.what);
     // Otherwise the comparison would show nothing.
     ASSERT_TRUE(FeatureRegion(inputs.image, inputs.mask, 0).IsCropped());
-    for (const ClassRow &row : FeatureClassRows())
+    for (const std::string &featureClass : FeatureClassNames())
       for (const Settings &settings : SettingsRows())
       {
-        SCOPED_TRACE(row.name + ", " + settings.what);
-        const Outcome whole = Compute(row, settings, inputs, true);
+        SCOPED_TRACE(featureClass + ", " + settings.what);
+        const Outcome whole = Compute(featureClass, settings, inputs, true);
         EXPECT_FALSE(whole.values.empty() && whole.error.empty()) << "nothing computed";
         // Twice on the region: the second call reuses the mask's box and the image's range.
-        ExpectIdentical(Compute(row, settings, inputs, false), whole);
-        ExpectIdentical(Compute(row, settings, inputs, false), whole);
+        ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
+        ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
       }
   }
 }
@@ -284,20 +271,10 @@ TEST(FeatureRegionClasses, FailuresAreTheSameOnBothPaths)
      MakeImage<unsigned char, 3>(itk::Size<3>{{12, 10, 7}}, [](const itk::Index<3> &) { return 1; })},
   };
   for (const Inputs &inputs : cases)
-    for (const ClassRow &row : FeatureClassRows())
+    for (const std::string &featureClass : FeatureClassNames())
     {
-      SCOPED_TRACE(row.name + ", " + inputs.what);
+      SCOPED_TRACE(featureClass + ", " + inputs.what);
       const Settings defaults = SettingsRows().front();
-      ExpectIdentical(Compute(row, defaults, inputs, false), Compute(row, defaults, inputs, true));
+      ExpectIdentical(Compute(featureClass, defaults, inputs, false), Compute(featureClass, defaults, inputs, true));
     }
-}
-
-TEST(FeatureRegionClasses, EveryClassOfTheLibraryHasARow)
-{
-  std::set<std::string> rows;
-  for (const ClassRow &row : FeatureClassRows())
-    rows.insert(row.name);
-  for (const auto &feature : featuretestdriver::FeatureClasses())
-    EXPECT_TRUE(rows.count(feature->GetNameOfClass()))
-      << feature->GetNameOfClass() << " has no row in FeatureClassRows(): add one";
 }
