@@ -168,9 +168,10 @@ namespace vexo
     }
 
     /** The header pass of one file, with the checks before and after it. */
-    itk::GDCMImageIO::Pointer ReadCheckedDicomHeader(const std::string &file)
+    itk::GDCMImageIO::Pointer ReadCheckedDicomHeader(const std::string &file, const std::set<std::string> &readInChild)
     {
-      CheckDicomFile(file);
+      if (readInChild.count(file) == 0)
+        CheckDicomFile(file);
       auto io = itk::GDCMImageIO::New();
       io->SetFileName(file);
       io->ReadImageInformation();
@@ -206,11 +207,20 @@ namespace vexo
       return {ReadSeries({location}).GetPointer()};
 
     // GDCM reads the header of every file in the folder while it sorts them into series; files it
-    // cannot read it leaves out, but files it stops on must not reach it.
+    // cannot read it leaves out, but files it stops on must not reach it. Files read here are not
+    // read again in a child process when their series is read.
+    std::set<std::string> readable;
     for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(location))
-      if (entry.is_regular_file(error) && ReadInChildProcess(entry.path().string()) == DicomReading::StopsGdcm)
+    {
+      if (!entry.is_regular_file(error))
+        continue;
+      const DicomReading reading = ReadInChildProcess(entry.path().string());
+      if (reading == DicomReading::StopsGdcm)
         vexoThrow() << "the folder holds the file \"" << entry.path().string()
                     << "\", on which GDCM, the DICOM library, stops the process: the file is damaged";
+      if (reading == DicomReading::Readable)
+        readable.insert(entry.path().string());
+    }
     auto names = itk::GDCMSeriesFileNames::New();
     names->SetDirectory(location);
     const std::vector<std::string> series = names->GetSeriesUIDs();
@@ -218,15 +228,15 @@ namespace vexo
       vexoThrow() << "the folder holds no DICOM series";
     std::vector<BaseData::Pointer> images;
     for (const std::string &uid : series)
-      images.push_back(ReadSeries(names->GetFileNames(uid)).GetPointer());
+      images.push_back(ReadSeries(names->GetFileNames(uid), readable).GetPointer());
     return images;
   }
 
-  Image::Pointer DicomImageReader::ReadSeries(const std::vector<std::string> &files)
+  Image::Pointer DicomImageReader::ReadSeries(const std::vector<std::string> &files, const std::set<std::string> &readInChild)
   {
     if (files.empty())
       vexoThrow() << "a DICOM series without files";
-    itk::GDCMImageIO::Pointer first = ReadCheckedDicomHeader(files.front());
+    itk::GDCMImageIO::Pointer first = ReadCheckedDicomHeader(files.front(), readInChild);
     const unsigned int fileDimension = first->GetNumberOfDimensions();
     if (fileDimension < 2 || fileDimension > 3)
       vexoThrow() << "\"" << files.front() << "\" holds a " << fileDimension << "-D image";
@@ -244,7 +254,7 @@ namespace vexo
 
     // In-plane axes from the first file; the slice axis runs from the first file's position to the
     // last one's, as the files are sorted along it.
-    itk::GDCMImageIO::Pointer last = ReadCheckedDicomHeader(files.back());
+    itk::GDCMImageIO::Pointer last = ReadCheckedDicomHeader(files.back(), readInChild);
     BaseGeometry::MatrixType indexToWorld = IndexToWorldOf(*first, fileDimension);
     const Point3D origin = OriginOf(*first, fileDimension);
     const Vector3D step = OriginOf(*last, fileDimension) - origin;
@@ -266,7 +276,7 @@ namespace vexo
       // The first and last files' headers were read above for the geometry.
       itk::GDCMImageIO::Pointer io = f == 0 ? first : f + 1 == files.size() ? last : nullptr;
       if (io.IsNull())
-        io = ReadCheckedDicomHeader(files[f]);
+        io = ReadCheckedDicomHeader(files[f], readInChild);
       const bool sameLayout = io->GetNumberOfDimensions() == fileDimension && io->GetDimensions(0) == sizes[0] &&
                               io->GetDimensions(1) == sizes[1] && (fileDimension < 3 || io->GetDimensions(2) == framesPerFile) &&
                               io->GetComponentType() == first->GetComponentType() &&
