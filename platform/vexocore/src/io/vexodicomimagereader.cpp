@@ -26,8 +26,15 @@
 #include <set>
 #include <system_error>
 
+// GCC says so by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
 #define VEXO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define VEXO_SANITIZED 1
+#endif
+#endif
+#ifdef VEXO_SANITIZED
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -59,8 +66,9 @@ namespace vexo
         for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
           std::signal(signal, SIG_DFL);
 #ifdef VEXO_SANITIZED
-        // A sanitizer's report in the child (an allocation the limit below refuses) ends the child
-        // alone, without the callbacks a test harness gave the program.
+        // A sanitizer's report in the child (an allocation the limit below refuses, GDCM reading
+        // past a damaged element) ends the child alone, without the callbacks a test harness (the
+        // fuzzer, which would record the refused file as a finding) gave the program.
         __sanitizer_set_death_callback(nullptr);
 #endif
         // GDCM's complaints would reach the console twice.
