@@ -283,6 +283,11 @@ namespace vexo_hostile
       const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(huge.data() + ihdr), 17);
       Put<std::uint32_t>(huge, ihdr + 17, static_cast<std::uint32_t>(crc), true);
       add("png declaring 2^31 pixels", "huge.png", huge, "bytes");
+      // After IHDR, an ancillary chunk declaring 2^31 - 1 bytes of a file of a hundred.
+      Bytes chunk(4, '\0');
+      Put<std::uint32_t>(chunk, 0, 0x7fffffffu, true);
+      add("png chunk longer than the file", "chunk.png", png.substr(0, ihdr + 21) + chunk + "sCAL" + Bytes("\x01" "1\0" "1", 4) + png.substr(ihdr + 21),
+          "PNG");
     }
 
     // JPEG.

@@ -170,6 +170,13 @@ namespace vexo
       png_infop info = guard.info = png != nullptr ? png_create_info_struct(png) : nullptr;
       if (png == nullptr || info == nullptr)
         vexoThrow() << "the PNG reader cannot be set up";
+      // libpng allocates what the length of a text, profile, palette-suggestion or calibration
+      // chunk declares (up to 2 GiB) before it reads the chunk. The check needs none of them: they
+      // are skipped unread, so a chunk longer than the file ends the read at the file's end. What
+      // ITK's reader takes from them is checked in its header.
+      static const png_byte skipped[] = "iCCP\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt\0eXIf";
+      png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 8);
+      png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(fileBytes * DeflateRatio + 4096));
       if (!ReadPngInfo(png, info, file.get()))
         vexoThrow() << "the PNG data are damaged (" << failure.message << ")";
       const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
