@@ -1,0 +1,176 @@
+#ifndef VEXOLINEARSPLITTING_H
+#define VEXOLINEARSPLITTING_H
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <vigra/random_forest.hxx>
+
+#include "vexoadditionalrfdata.h"
+
+namespace vexo
+{
+  /** Finds the best threshold of one feature column for a region of samples: the cut between two
+   *  neighbouring distinct values (after sorting by the column) whose two sides have the lowest sum
+   *  of impurities by TLoss, or, with random split on, one cut at a random position. A cut counts
+   *  only when that sum is strictly below the region's impurity; on equal sums the lowest cut wins.
+   *
+   *  Results of the last call: m_BestImpurity (the region's impurity when no cut counts),
+   *  m_BestThreshold, m_BestIndex (number of samples left of the cut, 0 when none counts) and
+   *  m_BestCounts, the left and right class counts of the best cut. */
+  template <class TLoss>
+  class LinearSplitting
+  {
+  public:
+    using LossType = TLoss;
+    using LabelView = typename TLoss::LabelView;
+    using WeightView = typename TLoss::WeightView;
+
+    /** Takes a copy of the problem (class count and class weights); called for every new problem. */
+    template <class T>
+    void set_external_parameters(const vigra::ProblemSpec<T> &problem)
+    {
+      m_Problem = problem;
+      m_ClassWeights = problem.class_weights_;
+      m_BestCounts[0].resize(problem.class_count_);
+      m_BestCounts[1].resize(problem.class_count_);
+      m_Left.SetProblem(problem, m_AdditionalData);
+      m_Right.SetProblem(problem, m_AdditionalData);
+    }
+
+    void UsePointWeights(bool value) { m_UsePointWeights = value; }
+    bool IsUsingPointWeights() const { return m_UsePointWeights; }
+    void UseRandomSplit(bool value) { m_UseRandomSplit = value; }
+    bool IsUsingRandomSplit() const { return m_UseRandomSplit; }
+    /** The weights of all samples, sample s at (s, 0); used while the weight flag is on. */
+    void SetWeights(const WeightView &weights)
+    {
+      m_Weights = weights.data();
+      m_WeightStride = weights.stride(0);
+    }
+    /** Extra data for the losses (not owned); takes effect with the next problem. */
+    void SetAdditionalData(AdditionalRFDataAbstract *data) { m_AdditionalData = data; }
+    AdditionalRFDataAbstract *GetAdditionalData() const { return m_AdditionalData; }
+
+    /** The impurity of a region's class counts, without any correction of the loss. */
+    double RegionImpurity(const vigra::ArrayVector<double> &counts) { return m_Right.Init(counts); }
+
+    /** Searches `column` (a view with column(s, 0) the value of sample s) over the samples
+     *  [begin, end), whose class counts are `regionCounts`; leaves the samples sorted by the column.
+     *  `randint(k)` draws uniformly from 0 .. k - 1 (the tree's generator). */
+    template <class Column, class Labels, class Iter, class Random>
+    void operator()(const Column &column, const Labels &labels, Iter begin, Iter end, const vigra::ArrayVector<double> &regionCounts,
+                    Random &randint)
+    {
+      const std::ptrdiff_t n = end - begin;
+      this->SortByColumn(column, begin, n);
+      this->PrepareLosses(labels);
+
+      m_BestImpurity = m_Right.Init(regionCounts);
+      m_BestThreshold = 0.0;
+      m_BestIndex = 0;
+      m_Left.Reset();
+
+      if (m_UseRandomSplit)
+      {
+        // One cut after the randomly drawn sample k; none when no sample follows it or it would
+        // separate equal values.
+        const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(randint(static_cast<vigra::UInt32>(n + 1)));
+        if (k + 1 < n && m_Sorted[k].first != m_Sorted[k + 1].first)
+          this->TryCut(begin, 0, k);
+        return;
+      }
+      std::ptrdiff_t moved = 0;
+      for (std::ptrdiff_t p = 0; p + 1 < n; ++p)
+      {
+        if (m_Sorted[p].first == m_Sorted[p + 1].first)
+          continue;
+        this->TryCut(begin, moved, p);
+        moved = p + 1;
+      }
+    }
+
+    double m_BestImpurity = 0.0;
+    double m_BestThreshold = 0.0;
+    std::ptrdiff_t m_BestIndex = 0;
+    vigra::ArrayVector<double> m_BestCounts[2];
+
+  private:
+    /** Sorts (value, sample) pairs in this functor's own buffer, so that the sort reads contiguous
+     *  memory instead of the column through the sample indices, and writes the order back. */
+    template <class Column, class Iter>
+    void SortByColumn(const Column &column, Iter begin, std::ptrdiff_t n)
+    {
+      m_Sorted.resize(static_cast<std::size_t>(n));
+      const auto *values = column.data();
+      const std::ptrdiff_t stride = column.stride(0);
+      for (std::ptrdiff_t i = 0; i < n; ++i)
+      {
+        const vigra::Int32 sample = begin[i];
+        m_Sorted[i] = {static_cast<double>(values[sample * stride]), sample};
+      }
+      std::sort(m_Sorted.begin(), m_Sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+      for (std::ptrdiff_t i = 0; i < n; ++i)
+        begin[i] = m_Sorted[i].second;
+    }
+
+    template <class Labels>
+    void PrepareLosses(const Labels &labels)
+    {
+      m_Left.SetLabels(labels);
+      m_Right.SetLabels(labels);
+      if (m_UsePointWeights)
+      {
+        if (m_Weights == nullptr)
+          throw std::logic_error("LinearSplitting: point weights are switched on, but none were given");
+        m_Left.SetWeights(m_Weights, m_WeightStride);
+        m_Right.SetWeights(m_Weights, m_WeightStride);
+      }
+      else
+      {
+        m_Left.ClearWeights();
+        m_Right.ClearWeights();
+      }
+    }
+
+    /** Moves the sorted samples moved .. last from right to left and keeps the cut after `last`
+     *  when it lowers the best impurity. */
+    template <class Iter>
+    void TryCut(Iter begin, std::ptrdiff_t moved, std::ptrdiff_t last)
+    {
+      const double right = m_Right.Decrement(begin + moved, begin + last + 1);
+      const double left = m_Left.Increment(begin + moved, begin + last + 1);
+      const double loss = left + right;
+      if (loss < m_BestImpurity)
+      {
+        m_BestCounts[0] = m_Left.Counts();
+        m_BestCounts[1] = m_Right.Counts();
+        m_BestImpurity = loss;
+        m_BestIndex = last + 1;
+        const double below = m_Sorted[last].first;
+        const double above = m_Sorted[last + 1].first;
+        // The mean of two neighbouring doubles can round down to the lower one; the cut must still
+        // put that one on the left ("value < threshold").
+        m_BestThreshold = (below + above) * 0.5;
+        if (!(below < m_BestThreshold))
+          m_BestThreshold = above;
+      }
+    }
+
+    bool m_UsePointWeights = false;
+    bool m_UseRandomSplit = false;
+    const double *m_Weights = nullptr;
+    std::ptrdiff_t m_WeightStride = 0;
+    vigra::ArrayVector<double> m_ClassWeights;
+    vigra::ProblemSpec<> m_Problem;
+    AdditionalRFDataAbstract *m_AdditionalData = nullptr;
+    TLoss m_Left;
+    TLoss m_Right;
+    std::vector<std::pair<double, vigra::Int32>> m_Sorted;
+  };
+} // namespace vexo
+
+#endif
