@@ -10,9 +10,19 @@
 
 namespace vexo
 {
+  /** One sample of a region as the column search keeps it while it walks a sorted column: its value
+   *  in the column, its index and its class index, side by side. */
+  struct SortedSample
+  {
+    double value;
+    vigra::Int32 sample;
+    vigra::Int32 label;
+  };
+
   /** The (weighted) class counts of one side of a cut and their impurity by TCriterion (vigra's Gini
-   *  criterion with the problem's class weights). Samples are given as runs of sample indices; the
-   *  class index of sample s is labels(s, 0), its weight weights(s, 0) when weights are set, else 1.
+   *  criterion with the problem's class weights). Samples are given as runs of sample indices (the
+   *  class index of sample s is labels(s, 0)) or of SortedSample; the weight of sample s is
+   *  weights(s, 0) when weights are set, else 1.
    *  The label and weight arrays are only viewed and must outlive the loss. */
   template <class TCriterion, class TLabelView, class TWeightView>
   class ImpurityLoss
@@ -92,9 +102,9 @@ namespace vexo
     {
       for (; first != last; ++first)
       {
-        const std::ptrdiff_t sample = *first;
+        const std::ptrdiff_t sample = SampleOf(*first);
         const double weight = m_UsePointWeights ? m_Weights[sample * m_WeightStride] : 1.0;
-        m_Counts[m_Labels[sample * m_LabelStride]] += sign * weight;
+        m_Counts[this->LabelOf(*first)] += sign * weight;
         m_Total += sign * weight;
       }
     }
@@ -102,6 +112,11 @@ namespace vexo
     const vigra::ArrayVector<double> &ClassWeights() const { return m_ClassWeights; }
 
   private:
+    static std::ptrdiff_t SampleOf(vigra::Int32 sample) { return sample; }
+    static std::ptrdiff_t SampleOf(const SortedSample &sample) { return sample.sample; }
+    vigra::Int32 LabelOf(vigra::Int32 sample) const { return m_Labels[sample * m_LabelStride]; }
+    static vigra::Int32 LabelOf(const SortedSample &sample) { return sample.label; }
+
     bool m_UsePointWeights = false;
     const double *m_Weights = nullptr;
     std::ptrdiff_t m_WeightStride = 0;
