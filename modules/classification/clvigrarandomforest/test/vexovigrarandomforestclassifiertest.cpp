@@ -38,14 +38,6 @@ namespace
     unsigned m_Previous;
   };
 
-  Classifier::Pointer Trained(int trees, const vexotest::Blobs &blobs)
-  {
-    auto classifier = Classifier::New();
-    classifier->SetTreeCount(trees);
-    classifier->Train(blobs.features, blobs.labels);
-    return classifier;
-  }
-
   /** Depth of the deepest leaf of a vigra tree (root = 0). */
   int Depth(const vigra::detail::DecisionTree &tree, int node = 2)
   {
@@ -139,7 +131,7 @@ namespace
   TEST(VigraRandomForestClassifier, TrainsAndPredictsTwoBlobs)
   {
     const vexotest::Blobs blobs = vexotest::TwoBlobs(100);
-    auto classifier = Trained(20, blobs);
+    auto classifier = vexotest::TrainedForest(20, blobs);
     EXPECT_EQ(classifier->GetRandomForest().tree_count(), 20);
     EXPECT_EQ(classifier->GetTreeWeights(), Eigen::MatrixXd::Ones(20, 1));
 
@@ -157,6 +149,13 @@ namespace
       probabilities.row(row).maxCoeff(&best);
       EXPECT_EQ(predicted(row, 0), best == 0 ? 1 : 2); // columns in the forest's class order 1, 2
     }
+
+    // the probabilities are vigra's own, to the bit
+    vigra::MultiArray<2, double> vigraProbabilities(vigra::Shape2(200, 2));
+    classifier->GetRandomForest().predictProbabilities(vexo::detail::ViewOf(held.features), vigraProbabilities);
+    for (Eigen::Index row = 0; row < 200; ++row)
+      for (Eigen::Index c = 0; c < 2; ++c)
+        EXPECT_EQ(probabilities(row, c), vigraProbabilities(row, c));
 
     // no rows: empty results
     EXPECT_EQ(classifier->Predict(Eigen::MatrixXd(0, 2)).rows(), 0);
@@ -181,7 +180,7 @@ namespace
     EXPECT_EQ(vexo::detail::ShareOfTrees(3, 5, 8).count, 0);
 
     const DefaultThreads threads(8);
-    auto classifier = Trained(100, vexotest::TwoBlobs(30));
+    auto classifier = vexotest::TrainedForest(100, vexotest::TwoBlobs(30));
     EXPECT_EQ(classifier->GetRandomForest().trees_.size(), 100u);
     EXPECT_EQ(classifier->GetTreeWeights(), Eigen::MatrixXd::Ones(100, 1));
   }
@@ -207,7 +206,7 @@ namespace
     // more threads than rows still predict every row
     const DefaultThreads threads(8);
     const vexotest::Blobs blobs = vexotest::TwoBlobs(20);
-    auto classifier = Trained(5, blobs);
+    auto classifier = vexotest::TrainedForest(5, blobs);
     const Eigen::MatrixXi three = classifier->Predict(blobs.features.topRows(3));
     EXPECT_EQ(three, classifier->Predict(blobs.features).topRows(3));
   }
@@ -245,7 +244,7 @@ namespace
     for (const auto &c : cases)
     {
       SCOPED_TRACE(c.label);
-      auto classifier = Trained(3, blobs);
+      auto classifier = vexotest::TrainedForest(3, blobs);
       const auto before = classifier->GetRandomForest().trees_[0].topology_;
       classifier->SetTreeCount(c.trees);
       classifier->SetSamplesPerTree(c.samples);
@@ -272,7 +271,7 @@ namespace
   TEST(VigraRandomForestClassifier, TreeCountZeroLeavesAForestWithoutTrees)
   {
     const vexotest::Blobs blobs = vexotest::TwoBlobs(10);
-    auto classifier = Trained(0, blobs);
+    auto classifier = vexotest::TrainedForest(0, blobs);
     EXPECT_EQ(classifier->GetRandomForest().trees_.size(), 0u);
     EXPECT_EQ(classifier->GetTreeWeights().rows(), 0);
     EXPECT_THROW(classifier->Predict(blobs.features), vexo::Exception);
@@ -282,7 +281,7 @@ namespace
   TEST(VigraRandomForestClassifier, PredictionRefusesBadRows)
   {
     const vexotest::Blobs blobs = vexotest::TwoBlobs(10);
-    auto classifier = Trained(3, blobs);
+    auto classifier = vexotest::TrainedForest(3, blobs);
     Eigen::MatrixXd withNaN = blobs.features;
     withNaN(4, 1) = std::numeric_limits<double>::quiet_NaN();
     EXPECT_THAT([&] { classifier->Predict(withNaN); },
@@ -355,7 +354,7 @@ namespace
   TEST(VigraRandomForestClassifier, TreeWeights)
   {
     const vexotest::Blobs blobs = vexotest::TwoBlobs(20);
-    auto classifier = Trained(10, blobs);
+    auto classifier = vexotest::TrainedForest(10, blobs);
     classifier->SetTreeWeight(2, 0.5);
     Eigen::MatrixXd expected = Eigen::MatrixXd::Ones(10, 1);
     expected(2, 0) = 0.5;
@@ -377,7 +376,7 @@ namespace
   TEST(VigraRandomForestClassifier, WeightedPrediction)
   {
     const vexotest::Blobs blobs = vexotest::TwoBlobs(30);
-    auto classifier = Trained(3, blobs);
+    auto classifier = vexotest::TrainedForest(3, blobs);
     // all weights 1 and the forest's weighted option off: the mean of the leaves, as Predict gives
     const Eigen::MatrixXi plain = classifier->Predict(blobs.features);
     const Eigen::MatrixXd plainProbabilities = classifier->GetPointWiseProbabilities();
@@ -409,7 +408,7 @@ namespace
   TEST(VigraRandomForestClassifier, CopiesAndClones)
   {
     const vexotest::Blobs blobs = vexotest::TwoBlobs(20);
-    auto classifier = Trained(4, blobs);
+    auto classifier = vexotest::TrainedForest(4, blobs);
     classifier->SetItemList({"a", "b"});
 
     // CreateAnother and Clone give new default classifiers
@@ -438,7 +437,7 @@ namespace
   TEST(VigraRandomForestClassifier, SetRandomForest)
   {
     const vexotest::Blobs blobs = vexotest::TwoBlobs(20);
-    const auto source = Trained(30, blobs);
+    const auto source = vexotest::TrainedForest(30, blobs);
     auto classifier = Classifier::New();
     classifier->SetTreeWeights(Eigen::MatrixXd::Constant(2, 1, 3.0));
     classifier->SetRandomForest(source->GetRandomForest());
@@ -461,7 +460,7 @@ namespace
   TEST(VigraRandomForestClassifier, OnlineTraining)
   {
     const vexotest::Blobs blobs = vexotest::TwoBlobs(20);
-    auto classifier = Trained(3, blobs);
+    auto classifier = vexotest::TrainedForest(3, blobs);
     EXPECT_THAT([&] { classifier->OnlineTrain(blobs.features, blobs.labels); },
                 ::testing::ThrowsMessage<vexo::Exception>(HasSubstr("online learning must be enabled")));
 

@@ -1,6 +1,8 @@
 #include "vexoforestprediction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "vexoexception.h"
 #include "vexoforestthreads.h"
@@ -33,9 +35,48 @@ namespace vexo
         }
       }
 
-      template <class Body>
-      void PredictRows(const Forest &forest, const Eigen::MatrixXd &features, Eigen::MatrixXi &labels, Eigen::MatrixXd &probabilities,
-                       Body body)
+      /** Rows predicted together, tree by tree: while they pass through one tree its upper nodes stay
+       *  in the cache, and their features stay there for the next tree. */
+      constexpr vigra::MultiArrayIndex ChunkRows = 8192;
+
+      /** Class probabilities of the rows of `features`: each tree votes with its leaf's class
+       *  probabilities scaled by its weight (1 without tree weights) and, when the forest predicts
+       *  weighted, by the leaf's sample count; a row's votes are summed tree by tree in the forest's
+       *  order and divided by their total, as vigra's probability prediction does. */
+      void PredictBlock(const Forest &forest, const Eigen::MatrixXd *treeWeights, const FeatureView &features, FeatureView &probabilities)
+      {
+        const int trees = forest.tree_count();
+        const int classes = forest.class_count();
+        const double byLeafSize = forest.options().predict_weighted_ ? 1.0 : 0.0;
+        std::vector<double> totals(static_cast<std::size_t>(std::min(ChunkRows, features.shape(0))));
+        for (vigra::MultiArrayIndex start = 0; start < features.shape(0); start += ChunkRows)
+        {
+          const vigra::MultiArrayIndex end = std::min(start + ChunkRows, features.shape(0));
+          std::fill(totals.begin(), totals.end(), 0.0);
+          for (int tree = 0; tree < trees; ++tree)
+          {
+            const double treeWeight = treeWeights != nullptr ? (*treeWeights)(tree, 0) : 1.0;
+            for (vigra::MultiArrayIndex row = start; row < end; ++row)
+            {
+              // predict() fails for a leaf that holds no class probabilities.
+              const auto leaf = forest.trees_[tree].predict(vigra::rowVector(features, row));
+              const double scale = (byLeafSize * *(leaf - 1) + 1.0 - byLeafSize) * treeWeight;
+              for (int c = 0; c < classes; ++c)
+              {
+                const double vote = scale * leaf[c];
+                probabilities(row, c) += vote;
+                totals[row - start] += vote;
+              }
+            }
+          }
+          for (vigra::MultiArrayIndex row = start; row < end; ++row)
+            for (int c = 0; c < classes; ++c)
+              probabilities(row, c) /= totals[row - start];
+        }
+      }
+
+      void PredictRows(const Forest &forest, const Eigen::MatrixXd *treeWeights, const Eigen::MatrixXd &features, Eigen::MatrixXi &labels,
+                       Eigen::MatrixXd &probabilities)
       {
         CheckPredictionInput(forest, features);
         const Eigen::Index rows = features.rows();
@@ -50,7 +91,7 @@ namespace vexo
           const FeatureView featureBlock = featureView.subarray(vigra::Shape2(block.begin, 0), vigra::Shape2(block.end, featureView.shape(1)));
           FeatureView probabilityBlock =
             probabilityView.subarray(vigra::Shape2(block.begin, 0), vigra::Shape2(block.end, probabilityView.shape(1)));
-          body(featureBlock, probabilityBlock);
+          PredictBlock(forest, treeWeights, featureBlock, probabilityBlock);
           LabelsOfRows(forest, probabilities, block, labels);
         });
       }
@@ -58,10 +99,7 @@ namespace vexo
 
     void PredictForest(const Forest &forest, const Eigen::MatrixXd &features, Eigen::MatrixXi &labels, Eigen::MatrixXd &probabilities)
     {
-      // One probability pass per row; the label follows from the probabilities.
-      PredictRows(forest, features, labels, probabilities, [&forest](const FeatureView &featureBlock, FeatureView &probabilityBlock) {
-        forest.predictProbabilities(featureBlock, probabilityBlock);
-      });
+      PredictRows(forest, nullptr, features, labels, probabilities);
     }
 
     void PredictForestWeighted(const Forest &forest, const Eigen::MatrixXd &treeWeights, const Eigen::MatrixXd &features,
@@ -80,31 +118,7 @@ namespace vexo
       }
       if (!anyWeight)
         vexoThrow() << "Cannot predict weighted: every tree weight is 0";
-
-      const double byLeafSize = forest.options().predict_weighted_ ? 1.0 : 0.0;
-      const int classes = forest.class_count();
-      PredictRows(forest, features, labels, probabilities, [&](const FeatureView &featureBlock, FeatureView &probabilityBlock) {
-        for (vigra::MultiArrayIndex row = 0; row < featureBlock.shape(0); ++row)
-        {
-          const auto featureRow = vigra::rowVector(featureBlock, row);
-          double total = 0.0;
-          for (int tree = 0; tree < forest.tree_count(); ++tree)
-          {
-            // predict() fails for a leaf that holds no class probabilities.
-            const auto leaf = forest.trees_[tree].predict(featureRow);
-            const double leafSize = *(leaf - 1);
-            const double scale = (byLeafSize * leafSize + 1.0 - byLeafSize) * treeWeights(tree, 0);
-            for (int c = 0; c < classes; ++c)
-            {
-              const double vote = scale * leaf[c];
-              probabilityBlock(row, c) += vote;
-              total += vote;
-            }
-          }
-          for (int c = 0; c < classes; ++c)
-            probabilityBlock(row, c) /= total;
-        }
-      });
+      PredictRows(forest, &treeWeights, features, labels, probabilities);
     }
   } // namespace detail
 } // namespace vexo

@@ -14,8 +14,9 @@ namespace vexo
     constexpr const char *TooFewColumns = "RandomForestn::predictLabel(): Too few columns in feature matrix.";
 
     /** Labels (n x 1) and class probabilities (n x class count) of the rows of `features`, rows
-     *  spread over the forest threads; a row's label is the class of its first largest probability.
-     *  Throws vexo::Exception for a forest without trees, too few columns or a NaN feature. */
+     *  spread over the forest threads; the probabilities are those of vigra's probability
+     *  prediction, a row's label is the class of its first largest probability. Throws
+     *  vexo::Exception for a forest without trees, too few columns or a NaN feature. */
     void PredictForest(const vigra::RandomForest<int, vigra::ClassificationTag> &forest, const Eigen::MatrixXd &features,
                        Eigen::MatrixXi &labels, Eigen::MatrixXd &probabilities);
 
