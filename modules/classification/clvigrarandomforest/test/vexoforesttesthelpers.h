@@ -40,6 +40,16 @@ namespace vexotest
     return blobs;
   }
 
+  /** A forest classifier of `trees` trees trained on `blobs`, all other parameters at their
+   *  defaults. */
+  inline vexo::VigraRandomForestClassifier::Pointer TrainedForest(int trees, const Blobs &blobs)
+  {
+    auto classifier = vexo::VigraRandomForestClassifier::New();
+    classifier->SetTreeCount(trees);
+    classifier->Train(blobs.features, blobs.labels);
+    return classifier;
+  }
+
   /** A regular grid over both blobs, the rows the round-trip tests predict. */
   inline Eigen::MatrixXd GridRows()
   {

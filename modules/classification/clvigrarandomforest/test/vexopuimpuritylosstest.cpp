@@ -136,6 +136,7 @@ namespace
       split.set_external_parameters(Problem({1, 2}, 2));
       using Region = vigra::DT_StackEntry<vigra::ArrayVectorView<vigra::Int32>::iterator>;
       Region region(indices.data(), indices.data() + indices.size(), 2);
+      region.weightedClassCountsIsValid = false; // vigra leaves it unset
       vigra::ArrayVector<Region> children(2, region);
       vigra::RandomMT19937 generator(3);
       vigra::UniformIntRandomFunctor<vigra::RandomMT19937> randint(generator);

@@ -29,10 +29,7 @@ namespace
 
   Classifier::Pointer TrainedClassifier(int trees, const std::vector<std::string> &names = {"mean", "variance"})
   {
-    const vexotest::Blobs blobs = vexotest::TwoBlobs(60);
-    auto classifier = Classifier::New();
-    classifier->SetTreeCount(trees);
-    classifier->Train(blobs.features, blobs.labels);
+    auto classifier = vexotest::TrainedForest(trees, vexotest::TwoBlobs(60));
     classifier->SetItemList(names);
     return classifier;
   }
@@ -159,6 +156,19 @@ namespace
   private:
     hid_t m_Id;
   };
+
+  /** Changes the topology of the forest file's first tree; `edit` also gets the number of its
+   *  parameters. The root node is a split node: type, parameter address, children, column at 2 .. 6. */
+  void EditFirstTree(const fs::path &path, const std::function<void(std::vector<int> &, std::size_t)> &edit)
+  {
+    EditedFile file(path);
+    const std::string topologyName = file.FirstTopology();
+    std::vector<int> topology = file.ReadInts(topologyName.c_str());
+    ASSERT_EQ(topology[2], vigra::i_ThresholdNode);
+    const std::string parameters = topologyName.substr(0, topologyName.rfind('/')) + "/parameters";
+    edit(topology, file.Elements(parameters.c_str()));
+    file.WriteInts(topologyName.c_str(), topology);
+  }
 
   class RandomForestFileIOTest : public ::testing::Test
   {
@@ -387,38 +397,15 @@ namespace
       {"tree count differs from the tree groups", [](const fs::path &path) { EditedFile(path).WriteDouble("/_options/tree_count_", 101); },
        "it holds 100 tree groups, but its options count 101 trees"},
       {"child out of range",
-       [](const fs::path &path) {
-         EditedFile file(path);
-         std::vector<int> topology = file.ReadInts(file.FirstTopology().c_str());
-         ASSERT_EQ(topology[2], vigra::i_ThresholdNode);
-         topology[4] = 1000000;
-         file.WriteInts(file.FirstTopology().c_str(), topology);
-       },
+       [](const fs::path &path) { EditFirstTree(path, [](std::vector<int> &topology, std::size_t) { topology[4] = 1000000; }); },
        "refers to the node 1000000 outside the tree"},
-      {"cycle",
-       [](const fs::path &path) {
-         EditedFile file(path);
-         std::vector<int> topology = file.ReadInts(file.FirstTopology().c_str());
-         topology[5] = 2;
-         file.WriteInts(file.FirstTopology().c_str(), topology);
-       },
+      {"cycle", [](const fs::path &path) { EditFirstTree(path, [](std::vector<int> &topology, std::size_t) { topology[5] = 2; }); },
        "reaches the node 2 twice"},
-      {"column too large",
-       [](const fs::path &path) {
-         EditedFile file(path);
-         std::vector<int> topology = file.ReadInts(file.FirstTopology().c_str());
-         topology[6] = 2;
-         file.WriteInts(file.FirstTopology().c_str(), topology);
-       },
+      {"column too large", [](const fs::path &path) { EditFirstTree(path, [](std::vector<int> &topology, std::size_t) { topology[6] = 2; }); },
        "splits on the column 2 of 2"},
       {"parameter past the end",
        [](const fs::path &path) {
-         EditedFile file(path);
-         const std::string topologyName = file.FirstTopology();
-         std::vector<int> topology = file.ReadInts(topologyName.c_str());
-         const std::string parameters = topologyName.substr(0, topologyName.rfind('/')) + "/parameters";
-         topology[3] = static_cast<int>(file.Elements(parameters.c_str()));
-         file.WriteInts(topologyName.c_str(), topology);
+         EditFirstTree(path, [](std::vector<int> &topology, std::size_t parameters) { topology[3] = static_cast<int>(parameters); });
        },
        "lies outside the tree"},
       {"99 tree weights for 100 trees", [](const fs::path &path) { EditedFile(path).ReplaceWithDoubles("/_vexoOptions/treeWeights", {1, 99}, 1.0); },

@@ -76,7 +76,8 @@ namespace
     template <class Random>
     Region Run(Random &randint)
     {
-      Region region(indices.begin(), indices.end(), labels.size() == 0 ? 0 : split.classCount());
+      Region region(indices.begin(), indices.end(), split.classCount());
+      region.weightedClassCountsIsValid = false; // vigra leaves it unset
       children = vigra::ArrayVector<Region>(2, region);
       split.reset();
       node = split.findBestSplit(features, labels, region, children, randint);
@@ -190,6 +191,7 @@ namespace
 
     // The root made a leaf by the stopping rule has never been counted: the leaf counts it, weighted.
     Region root(search.indices.begin(), search.indices.end(), 2);
+    root.weightedClassCountsIsValid = false;
     search.split.reset();
     search.split.makeTerminalNode(search.features, search.labels, root, randint);
     EXPECT_THAT(search.LeafProbabilities(), ElementsAre(DoubleEq(7.0 / 9.0), DoubleEq(2.0 / 9.0)));

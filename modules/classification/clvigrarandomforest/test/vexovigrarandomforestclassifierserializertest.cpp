@@ -24,7 +24,11 @@ namespace
   Serializer::Pointer FromFactory()
   {
     itk::LightObject::Pointer created = itk::ObjectFactoryBase::CreateInstance("VigraRandomForestClassifierSerializer");
-    return dynamic_cast<Serializer *>(created.GetPointer());
+    Serializer::Pointer serializer = dynamic_cast<Serializer *>(created.GetPointer());
+    // ITK hands the object out with one reference for the caller to release, as New() does.
+    if (created)
+      created->UnRegister();
+    return serializer;
   }
 
   TEST(VigraRandomForestClassifierSerializer, TheLoadedLibraryRegistersItsFactory)
@@ -41,10 +45,7 @@ namespace
   TEST(VigraRandomForestClassifierSerializer, SavesIntoTheWorkingFolder)
   {
     const vexotest::ScratchFolder folder("vexo-forest-serializer");
-    const vexotest::Blobs blobs = vexotest::TwoBlobs(20);
-    auto classifier = vexo::VigraRandomForestClassifier::New();
-    classifier->SetTreeCount(3);
-    classifier->Train(blobs.features, blobs.labels);
+    const auto classifier = vexotest::TrainedForest(3, vexotest::TwoBlobs(20));
 
     Serializer::Pointer serializer = Serializer::New();
     serializer->SetData(classifier);
@@ -69,10 +70,7 @@ namespace
   TEST(VigraRandomForestClassifierSerializer, WritesNothingItCannotWriteSafely)
   {
     const vexotest::ScratchFolder folder("vexo-forest-serializer");
-    const vexotest::Blobs blobs = vexotest::TwoBlobs(20);
-    auto classifier = vexo::VigraRandomForestClassifier::New();
-    classifier->SetTreeCount(2);
-    classifier->Train(blobs.features, blobs.labels);
+    const auto classifier = vexotest::TrainedForest(2, vexotest::TwoBlobs(20));
     const struct
     {
       const char *label;

@@ -105,6 +105,8 @@ namespace vexo
         vigra::DepthAndSizeStopping stop(depth, parameter.MinimumSplitNodeSize);
         // vigra reads a depth of 0 or less as unlimited; here it makes the root a leaf.
         stop.max_depth_ = std::max(depth, 0);
+        // The rule's base leaves these unset; it is copied for every tree.
+        stop.vigra::StopBase::set_external_parameters(vigra::ProblemSpec<>(), 0, false);
         vigra::RandomMT19937 generator;
         SeedTree(generator, forestSeed, share.first);
         own.learn(featureView, labelView, TreeSeedVisitor(generator, forestSeed, share.first), ownSplit, stop, generator);
