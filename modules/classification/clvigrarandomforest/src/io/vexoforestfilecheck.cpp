@@ -231,6 +231,36 @@ namespace vexo
         if (!type.IsValid() || !space.IsValid() || !IsNumber(H5Tget_class(type.Get())) || H5Sget_simple_extent_npoints(space.Get()) != 1)
           vexoThrow() << "the attribute \"" << VersionAttribute << "\" must be one number";
       }
+
+      /** A dataset of an optional group that may be absent, open while `keep` lives. */
+      struct OptionalDataset
+      {
+        hid_t id;
+        std::string where;
+        DatasetShape shape;
+      };
+
+      std::optional<OptionalDataset> OpenOptionalDataset(hid_t file, hsize_t fileSize, const char *group, const char *name,
+                                                         std::vector<HDF5Id> &keep)
+      {
+        if (!Holds(HardLinksOf(file, "/"), group))
+          return std::nullopt;
+        if (ObjectType(file, group, "/") != H5I_GROUP)
+          vexoThrow() << "\"" << group << "\" is not a group";
+        keep.emplace_back(H5Gopen2(file, group, H5P_DEFAULT), &H5Gclose);
+        if (!keep.back().IsValid())
+          vexoThrow() << "the group \"" << group << "\" cannot be opened";
+        const hid_t handle = keep.back().Get();
+        if (!Holds(HardLinksOf(handle, group), name))
+          return std::nullopt;
+        const std::string where = std::string(group) + "/" + name;
+        if (ObjectType(handle, name, group) != H5I_DATASET)
+          vexoThrow() << "\"" << where << "\" is not a dataset";
+        keep.emplace_back(H5Dopen2(handle, name, H5P_DEFAULT), &H5Dclose);
+        if (!keep.back().IsValid())
+          vexoThrow() << "\"" << where << "\" cannot be opened";
+        return OptionalDataset{keep.back().Get(), where, ShapeOf(keep.back().Get(), where, fileSize)};
+      }
     } // namespace
 
     QuietHDF5::QuietHDF5()
@@ -269,80 +299,55 @@ namespace vexo
       return treeGroups;
     }
 
-    std::optional<hid_t> ForestFile::OpenOptionalDataset(const char *group, const char *name, std::vector<HDF5Id> &keep) const
-    {
-      const std::vector<Link> rootLinks = HardLinksOf(m_File.Get(), "/");
-      if (!Holds(rootLinks, group))
-        return std::nullopt;
-      if (ObjectType(m_File.Get(), group, "/") != H5I_GROUP)
-        vexoThrow() << "\"" << group << "\" is not a group";
-      keep.emplace_back(H5Gopen2(m_File.Get(), group, H5P_DEFAULT), &H5Gclose);
-      if (!keep.back().IsValid())
-        vexoThrow() << "the group \"" << group << "\" cannot be opened";
-      const hid_t handle = keep.back().Get();
-      if (!Holds(HardLinksOf(handle, group), name))
-        return std::nullopt;
-      if (ObjectType(handle, name, group) != H5I_DATASET)
-        vexoThrow() << "\"" << group << "/" << name << "\" is not a dataset";
-      keep.emplace_back(H5Dopen2(handle, name, H5P_DEFAULT), &H5Dclose);
-      if (!keep.back().IsValid())
-        vexoThrow() << "\"" << group << "/" << name << "\" cannot be opened";
-      return keep.back().Get();
-    }
-
     std::optional<int> ForestFile::ReadMaximumTreeDepth() const
     {
       std::vector<HDF5Id> keep;
-      const std::optional<hid_t> dataset = this->OpenOptionalDataset(names::ExtParam, names::MaxTreeDepth, keep);
+      const std::optional<OptionalDataset> dataset = OpenOptionalDataset(m_File.Get(), m_FileSize, names::ExtParam, names::MaxTreeDepth, keep);
       if (!dataset)
         return std::nullopt;
-      const std::string where = std::string(names::ExtParam) + "/" + names::MaxTreeDepth;
-      const DatasetShape shape = ShapeOf(*dataset, where, m_FileSize);
-      if (!IsNumber(shape.typeClass) || shape.dimensions.size() != 1 || shape.elements == 0)
-        vexoThrow() << "\"" << where << "\" must hold one number";
-      const double depth = FirstElement(*dataset, where);
+      if (!IsNumber(dataset->shape.typeClass) || dataset->shape.dimensions.size() != 1 || dataset->shape.elements == 0)
+        vexoThrow() << "\"" << dataset->where << "\" must hold one number";
+      const double depth = FirstElement(dataset->id, dataset->where);
       if (!Fits(depth, FieldKind::Integer) || depth != std::floor(depth))
-        vexoThrow() << "\"" << where << "\" holds " << depth << ", which is no tree depth";
+        vexoThrow() << "\"" << dataset->where << "\" holds " << depth << ", which is no tree depth";
       return static_cast<int>(depth);
     }
 
     std::optional<Eigen::MatrixXd> ForestFile::ReadTreeWeights(int trees) const
     {
       std::vector<HDF5Id> keep;
-      const std::optional<hid_t> dataset = this->OpenOptionalDataset(names::VexoOptions, names::TreeWeights, keep);
+      const std::optional<OptionalDataset> dataset = OpenOptionalDataset(m_File.Get(), m_FileSize, names::VexoOptions, names::TreeWeights, keep);
       if (!dataset)
         return std::nullopt;
-      const std::string where = std::string(names::VexoOptions) + "/" + names::TreeWeights;
-      const DatasetShape shape = ShapeOf(*dataset, where, m_FileSize);
+      const DatasetShape &shape = dataset->shape;
       if (!IsNumber(shape.typeClass) || shape.dimensions.size() != 2 || shape.dimensions[0] != 1 ||
           shape.dimensions[1] != static_cast<hsize_t>(trees))
-        vexoThrow() << "\"" << where << "\" must hold one weight for each of the " << trees << " trees";
+        vexoThrow() << "\"" << dataset->where << "\" must hold one weight for each of the " << trees << " trees";
       Eigen::MatrixXd weights(trees, 1);
-      if (H5Dread(*dataset, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, weights.data()) < 0)
-        vexoThrow() << "\"" << where << "\" cannot be read";
+      if (H5Dread(dataset->id, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, weights.data()) < 0)
+        vexoThrow() << "\"" << dataset->where << "\" cannot be read";
       if (!weights.allFinite())
-        vexoThrow() << "\"" << where << "\" holds a weight that is not finite";
+        vexoThrow() << "\"" << dataset->where << "\" holds a weight that is not finite";
       return weights;
     }
 
     std::optional<std::string> ForestFile::ReadItemList() const
     {
       std::vector<HDF5Id> keep;
-      const std::optional<hid_t> dataset = this->OpenOptionalDataset(names::VexoOptions, names::ItemList, keep);
+      const std::optional<OptionalDataset> dataset = OpenOptionalDataset(m_File.Get(), m_FileSize, names::VexoOptions, names::ItemList, keep);
       if (!dataset)
         return std::nullopt;
-      const std::string where = std::string(names::VexoOptions) + "/" + names::ItemList;
-      const DatasetShape shape = ShapeOf(*dataset, where, m_FileSize);
-      HDF5Id fileType(H5Dget_type(*dataset), &H5Tclose);
-      if (shape.typeClass != H5T_STRING || shape.elements != 1 || !fileType.IsValid() || H5Tis_variable_str(fileType.Get()) <= 0)
-        vexoThrow() << "\"" << where << "\" must hold one text";
+      HDF5Id fileType(H5Dget_type(dataset->id), &H5Tclose);
+      if (dataset->shape.typeClass != H5T_STRING || dataset->shape.elements != 1 || !fileType.IsValid() ||
+          H5Tis_variable_str(fileType.Get()) <= 0)
+        vexoThrow() << "\"" << dataset->where << "\" must hold one text";
       HDF5Id memoryType(H5Tcopy(H5T_C_S1), &H5Tclose);
-      HDF5Id space(H5Dget_space(*dataset), &H5Sclose);
+      HDF5Id space(H5Dget_space(dataset->id), &H5Sclose);
       if (!memoryType.IsValid() || !space.IsValid() || H5Tset_size(memoryType.Get(), H5T_VARIABLE) < 0)
-        vexoThrow() << "\"" << where << "\" cannot be read";
+        vexoThrow() << "\"" << dataset->where << "\" cannot be read";
       char *text = nullptr;
-      if (H5Dread(*dataset, memoryType.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &text) < 0)
-        vexoThrow() << "\"" << where << "\" cannot be read";
+      if (H5Dread(dataset->id, memoryType.Get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, &text) < 0)
+        vexoThrow() << "\"" << dataset->where << "\" cannot be read";
       const std::string items = text != nullptr ? text : "";
       H5Dvlen_reclaim(memoryType.Get(), space.Get(), H5P_DEFAULT, &text);
       return items;

@@ -89,8 +89,6 @@ namespace vexo
       std::optional<std::string> ReadItemList() const;
 
     private:
-      std::optional<hid_t> OpenOptionalDataset(const char *group, const char *name, std::vector<HDF5Id> &keep) const;
-
       QuietHDF5 m_Quiet;
       HDF5Id m_File;
       hsize_t m_FileSize = 0;
