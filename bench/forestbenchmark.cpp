@@ -1,12 +1,12 @@
 // Training and prediction time of VexoCLVigraRandomForest's forest classifier on a data set that
 // bench/forestbenchmark.py writes (it runs this program and Debian's scikit-learn on the same data):
 //
-//   VexoForestBenchmark TRAIN TEST [REPETITIONS]
+//   VexoForestBenchmark TRAIN TEST [REPETITIONS [THREADS]]
 //
 // TRAIN and TEST hold a little-endian int64 row count, an int64 column count, the features as
 // doubles column by column, then one int32 label per row. The forest: 100 trees, depth 20, minimum
 // split node size 5, 0.6 of the rows per tree drawn with replacement, vigra's square-root rule for the
-// columns tried per node, on 8 threads. Prints one line per repetition:
+// columns tried per node, on 8 threads unless THREADS says otherwise. Prints one line per repetition:
 //   train <seconds> predict <seconds> accuracy <fraction>
 
 #include <itkMultiThreaderBase.h>
@@ -57,18 +57,21 @@ namespace
 
 int main(int argc, char *argv[])
 {
-  if (argc < 3 || argc > 4)
+  if (argc < 3 || argc > 5)
   {
-    std::cerr << "usage: VexoForestBenchmark TRAIN TEST [REPETITIONS]\n";
+    std::cerr << "usage: VexoForestBenchmark TRAIN TEST [REPETITIONS [THREADS]]\n";
     return 1;
   }
   try
   {
     const DataSet train = Read(argv[1]);
     const DataSet test = Read(argv[2]);
-    const int repetitions = argc == 4 ? std::atoi(argv[3]) : 3;
+    const int repetitions = argc >= 4 ? std::atoi(argv[3]) : 3;
+    const int threads = argc == 5 ? std::atoi(argv[4]) : 8;
+    if (repetitions < 1 || threads < 1)
+      throw std::runtime_error("the repetitions and threads must be positive numbers");
     quolog::SetMinimumLevel(quolog::Warn);
-    itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(8);
+    itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(static_cast<itk::ThreadIdType>(threads));
     for (int r = 0; r < repetitions; ++r)
     {
       auto classifier = vexo::VigraRandomForestClassifier::New();
