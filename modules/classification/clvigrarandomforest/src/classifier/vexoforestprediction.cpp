@@ -37,7 +37,7 @@ namespace vexo
 
       /** Rows predicted together, tree by tree: while they pass through one tree its upper nodes stay
        *  in the cache, and their features stay there for the next tree. */
-      constexpr vigra::MultiArrayIndex ChunkRows = 8192;
+      constexpr vigra::MultiArrayIndex ChunkRows = 16384;
 
       /** Class probabilities of the rows of `features`: each tree votes with its leaf's class
        *  probabilities scaled by its weight (1 without tree weights) and, when the forest predicts
