@@ -6,6 +6,7 @@
 
 #include <itkImage.h>
 
+#include "vexoadoptitkimagememory.h"
 #include "vexoarithmeticoperation.h"
 #include "vexoimagecast.h"
 
@@ -24,15 +25,14 @@ namespace vexo
                            ArithmeticOperationType code,
                            Image::Pointer &result);
 
-  /** Updates `filter` and stores its output in `result` as ApplyUnaryOperation describes. A handle
-   *  that was empty stays empty when the update or the conversion fails. */
+  /** Updates `filter` and stores its output in `result` as ApplyUnaryOperation describes. The result
+   *  takes over the output's buffer instead of copying it, and the filter gives it up; a handle that
+   *  was empty stays empty when the update fails. */
   template <typename TFilter>
   void StoreFilterOutput(TFilter *filter, Image::Pointer &result)
   {
     filter->Update();
-    Image::Pointer target = result;
-    ItkImageToVexoImage(filter->GetOutput(), target);
-    result = target;
+    result = AdoptItkImageMemory(filter->GetOutput(), result.GetPointer(), nullptr, false);
   }
 } // namespace vexo
 

@@ -158,7 +158,6 @@ namespace
     return values;
   }
 
-  template <typename T>
   double UnaryReferenceValue(Op op, double x, double v, bool left)
   {
     switch (op)
@@ -207,7 +206,7 @@ namespace
           {
             const Op op = static_cast<Op>(code);
             ExpectSame((Unary<T, TOut>(op, x, v, left)),
-                       ExpectedPixel<TOut>(UnaryReferenceValue<T>(op, static_cast<double>(x), v, left)),
+                       ExpectedPixel<TOut>(UnaryReferenceValue(op, static_cast<double>(x), v, left)),
                        types + " code " + std::to_string(code) + " x " + std::to_string(+x) + " v " + std::to_string(v) +
                          (left ? " left" : ""));
           }
