@@ -46,8 +46,9 @@ namespace vexo
 
   /** Voxel-wise arithmetic on toolkit images. Every function returns a new image with the geometry
    *  of its (first) input and leaves its inputs unchanged. `asDouble` makes the result's pixel type
-   *  double; otherwise it is the (first) input's. Integer results truncate toward zero; a value an
-   *  integer type cannot hold becomes its nearest extreme, NaN becomes 0.
+   *  double; otherwise it is the (first) input's. Values are computed in double (two integer images
+   *  excepted, see NonStaticArithmeticOperation); stored in an integer type they truncate toward
+   *  zero, a value the type cannot hold becomes its nearest extreme and NaN becomes 0.
    *
    *  One-image and image-value functions take 2-D and 3-D images of the eight scalar pixel types
    *  (vexo::AccessByItkException otherwise); two-image functions take two images of one dimension

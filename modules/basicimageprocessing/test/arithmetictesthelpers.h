@@ -14,42 +14,40 @@
 #include <vector>
 
 #include "vexoarithmeticoperation.h"
+#include "vexogeometry.h"
 #include "vexoimageaccessor.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
 
 namespace vexotest
 {
-  /** A toolkit image of T with the given sizes (first axis fastest) and voxels, spacing 0.5, 1.5, ...,
-   *  origin -3, -2, ... and, from 2-D on, a direction that swaps the first two axes. */
-  template <typename T, unsigned int D>
-  vexo::Image::Pointer MakeImage(const itk::Size<D> &size, const std::vector<T> &voxels)
+  /** A toolkit image of T with the given sizes (first axis fastest) and voxels, spacing 0.5, 1.5, 2.5,
+   *  origin -3, -2, -1 and, from 2-D on, a direction that swaps the first two axes. */
+  template <typename T>
+  vexo::Image::Pointer MakeImage(const std::vector<unsigned int> &sizes, const std::vector<T> &voxels)
   {
-    using ImageType = itk::Image<T, D>;
-    auto itkImage = ImageType::New();
-    itkImage->SetRegions(size);
-    typename ImageType::SpacingType spacing;
-    typename ImageType::PointType origin;
-    typename ImageType::DirectionType direction;
-    direction.SetIdentity();
-    for (unsigned int i = 0; i < D; ++i)
+    auto image = vexo::Image::New();
+    const auto dimension = static_cast<unsigned int>(sizes.size());
+    image->InitializeLayout(vexo::ScalarPixelTypeOf<T>(), dimension, sizes.data());
+    EXPECT_EQ(image->GetByteSize(), voxels.size() * sizeof(T));
+    image->ImportBuffer(const_cast<T *>(voxels.data()), vexo::Image::CopyMemory);
+    const double spacing[3] = {0.5, dimension > 1 ? 1.5 : 1.0, dimension > 2 ? 2.5 : 1.0};
+    vexo::BaseGeometry::MatrixType matrix;
+    matrix.SetIdentity();
+    for (unsigned int i = 0; i < 3; ++i)
+      matrix[i][i] = spacing[i];
+    if (dimension > 1)
     {
-      spacing[i] = 0.5 + i;
-      origin[i] = -3.0 + i;
+      matrix[0][0] = matrix[1][1] = 0.0;
+      matrix[1][0] = spacing[0];
+      matrix[0][1] = spacing[1];
     }
-    if (D >= 2)
-    {
-      direction[0][0] = direction[1][1] = 0.0;
-      direction[0][1] = direction[1][0] = 1.0;
-    }
-    itkImage->SetSpacing(spacing);
-    itkImage->SetOrigin(origin);
-    itkImage->SetDirection(direction);
-    itkImage->Allocate();
-    EXPECT_EQ(voxels.size(), itkImage->GetLargestPossibleRegion().GetNumberOfPixels());
-    std::memcpy(itkImage->GetBufferPointer(), voxels.data(), voxels.size() * sizeof(T));
-    vexo::Image::Pointer image;
-    vexo::ItkImageToVexoImage(itkImage.GetPointer(), image);
+    vexo::Point3D origin;
+    origin[0] = -3.0;
+    origin[1] = dimension > 1 ? -2.0 : 0.0;
+    origin[2] = dimension > 2 ? -1.0 : 0.0;
+    image->GetGeometry(0)->GetIndexToWorldTransform()->SetMatrix(matrix);
+    image->GetGeometry(0)->SetOrigin(origin);
     return image;
   }
 
@@ -57,7 +55,7 @@ namespace vexotest
   template <typename T>
   vexo::Image::Pointer MakeImage2x2(T a, T b, T c, T d)
   {
-    return MakeImage<T, 2>({{2, 2}}, {a, b, c, d});
+    return MakeImage<T>({2, 2}, {a, b, c, d});
   }
 
   /** A 2 x 2 image with all voxels `value`. */
@@ -120,26 +118,27 @@ namespace vexotest
     }
   }
 
-  /** Exact for integers, equal to a few units in the last place for floating types, NaN equal to NaN. */
-  template <typename T>
-  void ExpectPixelEq(T actual, T expected)
+  /** Equal, NaN counting as equal to NaN. Every result the tests compare is formed by the same
+   *  double operation as its reference, so no tolerance is needed. */
+  inline bool SameValue(double actual, double expected)
   {
-    if constexpr (std::is_same_v<T, float>)
-    {
-      if (std::isnan(expected) || std::isinf(expected))
-        EXPECT_TRUE(std::isnan(expected) ? std::isnan(actual) : actual == expected) << actual << " vs " << expected;
-      else
-        EXPECT_FLOAT_EQ(actual, expected);
-    }
-    else if constexpr (std::is_same_v<T, double>)
-    {
-      if (std::isnan(expected) || std::isinf(expected))
-        EXPECT_TRUE(std::isnan(expected) ? std::isnan(actual) : actual == expected) << actual << " vs " << expected;
-      else
-        EXPECT_DOUBLE_EQ(actual, expected);
-    }
-    else
-      EXPECT_EQ(+actual, +expected);
+    return actual == expected || (std::isnan(actual) && std::isnan(expected));
+  }
+
+  /** The voxels of an image whose pixel type must be T, as doubles, which hold each of the eight
+   *  pixel types exactly. */
+  template <typename T>
+  std::vector<double> ReadAsDoubles(const vexo::Image::Pointer &image)
+  {
+    const std::vector<T> voxels = ReadVoxels<T>(image);
+    return std::vector<double>(voxels.begin(), voxels.end());
+  }
+
+  inline void ExpectSameValues(const std::vector<double> &actual, const std::vector<double> &expected)
+  {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+      EXPECT_PRED2(SameValue, actual[i], expected[i]) << "voxel " << i;
   }
 
   /** A divisor that ITK's almost-zero test in its own type takes for zero. */

@@ -40,20 +40,6 @@ namespace
     return functor(x);
   }
 
-  template <typename T>
-  void ExpectSame(T actual, T expected, const std::string &what)
-  {
-    if constexpr (std::is_floating_point_v<T>)
-    {
-      if (std::isnan(expected))
-      {
-        EXPECT_TRUE(std::isnan(actual)) << what << ": " << actual;
-        return;
-      }
-    }
-    EXPECT_EQ(+actual, +expected) << what;
-  }
-
   // Hand-worked cases. Integer pairs wrap like 64-bit arithmetic reduced to the output width; a
   // floating operand or a double output computes in double and converts by truncation and saturation.
   TEST(BinaryArithmeticFunctor, HandWorkedCases)
@@ -183,32 +169,45 @@ namespace
     }
   }
 
+  /** One failed row of a sweep; kept out of the templates so that each instance stays small. */
+  void ReportMismatch(const std::string &row, double actual, double expected)
+  {
+    ADD_FAILURE() << row << " gives " << actual << ", expected " << expected;
+  }
+
   template <typename TA, typename TB, typename TOut>
   void SweepBinary()
   {
-    const std::string types = TypeName<TA>() + ", " + TypeName<TB>() + " -> " + TypeName<TOut>();
     for (Op op : {Op::Add, Op::Subtract, Op::Multiply, Op::Divide})
       for (TA a : SweepValues<TA>())
         for (TB b : SweepValues<TB>())
-          ExpectSame((Binary<TA, TB, TOut>(op, a, b)), (BinaryReference<TA, TB, TOut>(op, a, b)),
-                     types + " code " + std::to_string(static_cast<int>(op)) + " a " + std::to_string(+a) + " b " +
-                       std::to_string(+b));
+        {
+          const TOut actual = Binary<TA, TB, TOut>(op, a, b);
+          const TOut expected = BinaryReference<TA, TB, TOut>(op, a, b);
+          if (!vexotest::SameValue(actual, expected))
+            ReportMismatch(TypeName<TA>() + ", " + TypeName<TB>() + " -> " + TypeName<TOut>() + " code " +
+                             std::to_string(static_cast<int>(op)) + ": " + std::to_string(+a) + ", " + std::to_string(+b),
+                           actual,
+                           expected);
+        }
   }
 
   template <typename T, typename TOut>
   void SweepUnary()
   {
-    const std::string types = TypeName<T>() + " -> " + TypeName<TOut>();
     for (int code = static_cast<int>(Op::AddValue); code <= static_cast<int>(Op::Log10); ++code)
       for (T x : SweepValues<T>())
         for (double v : {0.0, 2.5, -3.0})
           for (bool left : {false, true})
           {
             const Op op = static_cast<Op>(code);
-            ExpectSame((Unary<T, TOut>(op, x, v, left)),
-                       ExpectedPixel<TOut>(UnaryReferenceValue(op, static_cast<double>(x), v, left)),
-                       types + " code " + std::to_string(code) + " x " + std::to_string(+x) + " v " + std::to_string(v) +
-                         (left ? " left" : ""));
+            const TOut actual = Unary<T, TOut>(op, x, v, left);
+            const TOut expected = ExpectedPixel<TOut>(UnaryReferenceValue(op, static_cast<double>(x), v, left));
+            if (!vexotest::SameValue(actual, expected))
+              ReportMismatch(TypeName<T>() + " -> " + TypeName<TOut>() + " code " + std::to_string(code) + ": " +
+                               std::to_string(+x) + ", value " + std::to_string(v) + (left ? " on the left" : ""),
+                             actual,
+                             expected);
           }
   }
 

@@ -61,17 +61,15 @@ namespace
     for (const OneImageCase &c : OneImageCases)
     {
       SCOPED_TRACE(std::string(c.name) + " of " + vexotest::TypeName<T>());
-      vexo::Image::Pointer image = MakeImage<T, 2>({{2, 2}}, voxels);
-      const std::vector<double> asDouble = ReadVoxels<double>(c.function(image, true));
-      const std::vector<T> asInput = ReadVoxels<T>(c.function(image, false));
-      ASSERT_EQ(asDouble.size(), 4u);
-      ASSERT_EQ(asInput.size(), 4u);
-      for (std::size_t i = 0; i < voxels.size(); ++i)
+      std::vector<double> expectedDouble, expectedInput;
+      for (T x : voxels)
       {
-        const double expected = c.reference(static_cast<double>(voxels[i]));
-        vexotest::ExpectPixelEq(asDouble[i], expected);
-        vexotest::ExpectPixelEq(asInput[i], ExpectedPixel<T>(expected));
+        expectedDouble.push_back(c.reference(static_cast<double>(x)));
+        expectedInput.push_back(ExpectedPixel<T>(expectedDouble.back()));
       }
+      vexo::Image::Pointer image = MakeImage<T>({2, 2}, voxels);
+      vexotest::ExpectSameValues(vexotest::ReadAsDoubles<double>(c.function(image, true)), expectedDouble);
+      vexotest::ExpectSameValues(vexotest::ReadAsDoubles<T>(c.function(image, false)), expectedInput);
       EXPECT_EQ(ReadVoxels<T>(image), voxels) << "the input is unchanged";
     }
   }
@@ -157,8 +155,8 @@ namespace
 
   TEST(ArithmeticOperationOneImage, ResultIsANewImageWithTheInputsGeometryIn2DAnd3D)
   {
-    auto image2D = MakeImage<short, 2>({{3, 2}}, {1, 4, 9, 16, 25, 36});
-    auto image3D = MakeImage<short, 3>({{3, 1, 2}}, {1, 4, 9, 16, 25, 36});
+    auto image2D = MakeImage<short>({3, 2}, {1, 4, 9, 16, 25, 36});
+    auto image3D = MakeImage<short>({3, 1, 2}, {1, 4, 9, 16, 25, 36});
     for (vexo::Image::Pointer *image : {&image2D, &image3D})
     {
       SCOPED_TRACE(std::to_string((*image)->GetDimension()) + "-D");
@@ -182,7 +180,7 @@ namespace
   TEST(ArithmeticOperationOneImage, UnsupportedImagesFailBeforeAnyComputation)
   {
     // The dimension is tested before the pixel type.
-    auto fourD = MakeImage<float, 4>({{1, 1, 1, 2}}, {1.0f, 2.0f});
+    auto fourD = MakeImage<float>({1, 1, 1, 2}, {1.0f, 2.0f});
     try
     {
       ArithmeticOperation::Exp(fourD, true);
@@ -235,7 +233,7 @@ namespace
   TEST(ApplyUnaryOperation, PowValueOnEitherSide)
   {
     auto input = vexo::ToItkImage<itk::Image<unsigned short, 3>>(
-      MakeImage<unsigned short, 3>({{2, 1, 2}}, {0, 1, 2, 3}).GetPointer());
+      MakeImage<unsigned short>({2, 1, 2}, {0, 1, 2, 3}).GetPointer());
     vexo::Image::Pointer power;
     vexo::ApplyUnaryOperation<unsigned short, 3>(input.GetPointer(), 3.0, false, false, Op::PowValue, power);
     EXPECT_EQ(ReadVoxels<unsigned short>(power), (std::vector<unsigned short>{0, 1, 8, 27}));

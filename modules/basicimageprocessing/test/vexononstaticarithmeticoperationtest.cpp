@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -55,49 +57,76 @@ namespace
       return {T(2), std::is_signed_v<T> ? T(-1) : T(1), T(0), T(3)};
   }
 
-  template <typename TA, typename TB, typename TOut, unsigned int D>
-  void CheckPair(const itk::Size<D> &size)
+  std::vector<unsigned char> RawBytes(const vexo::Image::Pointer &image)
+  {
+    vexo::ImageReadAccessor access(image);
+    const auto *data = static_cast<const unsigned char *>(access.GetData());
+    return std::vector<unsigned char>(data, data + image->GetByteSize());
+  }
+
+  using Expectations = std::array<std::vector<double>, std::size(TwoImageCases)>;
+
+  /** Runs each two-image function once and compares its voxels, read by `read`, with `expected`. */
+  void CheckOperations(const std::string &pair,
+                       vexo::Image::Pointer first,
+                       vexo::Image::Pointer second,
+                       bool asDouble,
+                       std::vector<double> (*read)(const vexo::Image::Pointer &),
+                       const Expectations &expected)
+  {
+    const std::vector<unsigned char> firstBytes = RawBytes(first);
+    const std::vector<unsigned char> secondBytes = RawBytes(second);
+    for (std::size_t k = 0; k < std::size(TwoImageCases); ++k)
+    {
+      SCOPED_TRACE(pair + std::to_string(static_cast<int>(TwoImageCases[k].code)));
+      vexotest::ExpectSameValues(read(TwoImageCases[k].function(first, second, asDouble)), expected[k]);
+    }
+    EXPECT_EQ(RawBytes(first), firstBytes) << "the first input is unchanged";
+    EXPECT_EQ(RawBytes(second), secondBytes) << "the second input is unchanged";
+  }
+
+  template <typename TA, typename TB, typename TOut>
+  void CheckPair(const std::vector<unsigned int> &sizes)
   {
     const std::vector<TA> a = FirstVoxels<TA>();
     const std::vector<TB> b = SecondVoxels<TB>();
-    vexo::Image::Pointer first = MakeImage<TA, D>(size, a);
-    vexo::Image::Pointer second = MakeImage<TB, D>(size, b);
-    for (const TwoImageCase &c : TwoImageCases)
-    {
-      SCOPED_TRACE(vexotest::TypeName<TA>() + ", " + vexotest::TypeName<TB>() + " -> " + vexotest::TypeName<TOut>() +
-                   " code " + std::to_string(static_cast<int>(c.code)) + " in " + std::to_string(D) + "-D");
-      const std::vector<TOut> result = ReadVoxels<TOut>(c.function(first, second, std::is_same_v<TOut, double>));
-      ASSERT_EQ(result.size(), a.size());
+    Expectations expected;
+    for (std::size_t k = 0; k < expected.size(); ++k)
       for (std::size_t i = 0; i < a.size(); ++i)
-        vexotest::ExpectPixelEq(result[i], vexotest::BinaryReference<TA, TB, TOut>(c.code, a[i], b[i]));
-    }
-    EXPECT_EQ(ReadVoxels<TA>(first), a);
-    EXPECT_EQ(ReadVoxels<TB>(second), b);
+        expected[k].push_back(vexotest::BinaryReference<TA, TB, TOut>(TwoImageCases[k].code, a[i], b[i]));
+    CheckOperations(vexotest::TypeName<TA>() + ", " + vexotest::TypeName<TB>() + " -> " + vexotest::TypeName<TOut>() +
+                      " in " + std::to_string(sizes.size()) + "-D, code ",
+                    MakeImage<TA>(sizes, a),
+                    MakeImage<TB>(sizes, b),
+                    std::is_same_v<TOut, double>,
+                    &vexotest::ReadAsDoubles<TOut>,
+                    expected);
   }
 
-  template <unsigned int D, typename TA, typename... TBs>
-  void CheckFirstType(const itk::Size<D> &size, vexo::PixelTypeSeq<TBs...>)
+  template <typename TA, typename... TBs>
+  void CheckFirstType(const std::vector<unsigned int> &sizes, vexo::PixelTypeSeq<TBs...>)
   {
-    (CheckPair<TA, TBs, TA, D>(size), ...);
-    (CheckPair<TA, TBs, double, D>(size), ...);
+    (CheckPair<TA, TBs, TA>(sizes), ...);
+    (CheckPair<TA, TBs, double>(sizes), ...);
   }
 
-  template <unsigned int D, typename... TAs>
-  void CheckAllPairs(const itk::Size<D> &size, vexo::PixelTypeSeq<TAs...> types)
+  /** Every pair of `types`, each operation and both output types, on images of 4 voxels. */
+  template <typename... TAs>
+  void CheckAllPairs(const std::vector<unsigned int> &sizes, vexo::PixelTypeSeq<TAs...> types)
   {
-    (CheckFirstType<D, TAs>(size, types), ...);
+    (CheckFirstType<TAs>(sizes, types), ...);
   }
 
   TEST(TwoImageArithmetic, EveryPairOperationAndOutputMatchesTheWideReference)
   {
-    CheckAllPairs<2>({{2, 2}}, vexo::ScalarPixelTypes{});
+    CheckAllPairs({2, 2}, vexo::ScalarPixelTypes{});
   }
 
   TEST(TwoImageArithmetic, OneAndFourDimensionsWorkLikeTwo)
   {
     using Sample = vexo::PixelTypeSeq<char, unsigned int, float>;
-    CheckAllPairs<1>({{4}}, Sample{});
-    CheckAllPairs<4>({{1, 2, 1, 2}}, Sample{});
+    CheckAllPairs({4}, Sample{});
+    CheckAllPairs({1, 2, 1, 2}, Sample{});
   }
 
   TEST(TwoImageArithmetic, HandWorkedRows)
@@ -129,8 +158,8 @@ namespace
 
   TEST(TwoImageArithmetic, FloatMinusShortAndSwapped)
   {
-    auto floats = MakeImage<float, 2>({{2, 2}}, {1.5f, -2.25f, 10.0f, 0.5f});
-    auto shorts = MakeImage<short, 2>({{2, 2}}, {1, 2, -3, 100});
+    auto floats = MakeImage<float>({2, 2}, {1.5f, -2.25f, 10.0f, 0.5f});
+    auto shorts = MakeImage<short>({2, 2}, {1, 2, -3, 100});
     vexo::Image::Pointer floatMinusShort = ArithmeticOperation::Subtract(floats, shorts, false);
     EXPECT_EQ(ReadVoxels<float>(floatMinusShort), (std::vector<float>{0.5f, -4.25f, 13.0f, -99.5f}));
     vexotest::ExpectSameGeometry(floatMinusShort, floats);
@@ -142,7 +171,7 @@ namespace
 
   TEST(TwoImageArithmetic, OneImageAsBothOperands)
   {
-    auto image = MakeImage<unsigned short, 3>({{2, 1, 2}}, {1, 2, 300, 4});
+    auto image = MakeImage<unsigned short>({2, 1, 2}, {1, 2, 300, 4});
     vexo::Image::Pointer square = ArithmeticOperation::Multiply(image, image, false);
     // 300 * 300 = 90000 = 65536 + 24464.
     EXPECT_EQ(ReadVoxels<unsigned short>(square), (std::vector<unsigned short>{1, 4, 24464, 16}));
@@ -152,15 +181,15 @@ namespace
 
   TEST(TwoImageArithmetic, ImagesOnAnotherGridRaiseItksExceptionAndGiveNoResult)
   {
-    auto first = MakeImage<int, 2>({{2, 2}}, {1, 2, 3, 4});
-    auto smaller = MakeImage<int, 2>({{2, 1}}, {1, 2});
+    auto first = MakeImage<int>({2, 2}, {1, 2, 3, 4});
+    auto smaller = MakeImage<int>({2, 1}, {1, 2});
     NonStaticArithmeticOperation operation;
     operation.m_Operation = Op::Add;
     EXPECT_THROW(operation.CallExecuteTwoImageFilter(first, smaller), itk::ExceptionObject);
     EXPECT_TRUE(operation.m_Result.IsNull());
 
     // Same size, but shifted by one voxel: not the same physical space.
-    auto shifted = MakeImage<int, 2>({{2, 2}}, {1, 2, 3, 4});
+    auto shifted = MakeImage<int>({2, 2}, {1, 2, 3, 4});
     vexo::Point3D origin = shifted->GetGeometry(0)->GetOrigin();
     origin[0] += 1.0;
     shifted->GetGeometry(0)->SetOrigin(origin);
@@ -220,7 +249,7 @@ namespace
   TEST(NonStaticArithmeticOperation, Messages)
   {
     auto twoD = MakeImage2x2<int>(1, 2, 3, 4);
-    auto threeD = MakeImage<int, 3>({{2, 2, 1}}, {1, 2, 3, 4});
+    auto threeD = MakeImage<int>({2, 2, 1}, {1, 2, 3, 4});
     EXPECT_EQ(MessageOf([&] { ArithmeticOperation::Add(twoD, threeD, false); }), vexo::DifferentDimensionsText);
     EXPECT_EQ(MessageOf([&] { ArithmeticOperation::Add(twoD, threeD, false); }),
               "Image have different dimensions. This is not supported by vexo::ArithmeticOperation");
@@ -233,7 +262,7 @@ namespace
     auto longImage = vexo::Image::New();
     const unsigned int longSizes[] = {2, 2, 1};
     longImage->InitializeLayout(vexo::MakePixelType(itk::IOComponentEnum::LONG, itk::IOPixelEnum::SCALAR, 1), 3, longSizes);
-    auto floatImage = MakeImage<float, 3>({{2, 2, 1}}, {1, 2, 3, 4});
+    auto floatImage = MakeImage<float>({2, 2, 1}, {1, 2, 3, 4});
     std::string message;
     try
     {
