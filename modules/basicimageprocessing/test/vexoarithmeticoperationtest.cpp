@@ -151,6 +151,10 @@ namespace
       }
     }
     EXPECT_EQ(ReadVoxels<float>(mixed), (std::vector<float>{-1.5f, 0.0f, 2.25f, 100.0f})) << "the input is unchanged";
+    EXPECT_EQ(ReadVoxels<unsigned char>(ucharTen), std::vector<unsigned char>(4, 10)) << "the input is unchanged";
+    EXPECT_EQ(ReadVoxels<unsigned char>(ucharOne), std::vector<unsigned char>(4, 1)) << "the input is unchanged";
+    EXPECT_EQ(ReadVoxels<int>(intSeven), std::vector<int>(4, 7)) << "the input is unchanged";
+    EXPECT_EQ(ReadVoxels<int>(intZero), std::vector<int>(4, 0)) << "the input is unchanged";
   }
 
   TEST(ArithmeticOperationOneImage, ResultIsANewImageWithTheInputsGeometryIn2DAnd3D)
