@@ -3,25 +3,11 @@
 
 #include <itkEventObject.h>
 
-// The data node's own event, so that one include gives every core event class.
+// The events nested in toolkit classes, so that one include gives every core event class.
+#include "vexobaserenderer.h"
 #include "vexodatanode.h"
-
-/** Declares an event class with inline definitions. CheckEvent accepts events of the class and of
- *  every class derived from it, and rejects a null pointer. */
-#define vexoCoreEventMacro(classname, super)                                                                           \
-  class classname : public super                                                                                       \
-  {                                                                                                                    \
-  public:                                                                                                              \
-    using Self = classname;                                                                                            \
-    using Superclass = super;                                                                                          \
-    classname() = default;                                                                                             \
-    classname(const Self &s) : super(s) {}                                                                             \
-    ~classname() override = default;                                                                                   \
-    Self &operator=(const Self &) = delete;                                                                            \
-    const char *GetEventName() const override { return #classname; }                                                   \
-    bool CheckEvent(const ::itk::EventObject *e) const override { return dynamic_cast<const Self *>(e) != nullptr; }  \
-    ::itk::EventObject *MakeObject() const override { return new Self; }                                               \
-  }
+#include "vexoeventmacro.h"
+#include "vexoslicenavigationcontroller.h"
 
 namespace vexo
 {
@@ -37,6 +23,10 @@ namespace vexo
   vexoCoreEventMacro(PointSetAddEvent, PointSetSizeChangeEvent);
   vexoCoreEventMacro(PointSetRemoveEvent, PointSetSizeChangeEvent);
   vexoCoreEventMacro(PointSetExtendTimeRangeEvent, PointSetEvent);
+
+  // Rendering of the views.
+  vexoCoreEventMacro(RenderingManagerEvent, itk::AnyEvent);
+  vexoCoreEventMacro(RenderingManagerViewsInitializedEvent, RenderingManagerEvent);
 } // namespace vexo
 
 #endif

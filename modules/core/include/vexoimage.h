@@ -2,11 +2,13 @@
 #define VEXOIMAGE_H
 
 #include <itkImage.h>
+#include <itkVectorImage.h>
 #include <itkMatrix.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "quolog.h"
 #include "vexocoreimage.h"
@@ -42,7 +44,16 @@ namespace vexo
     if (D > 3 && tDim >= 0)
       dimensions[3] = static_cast<unsigned int>(tDim);
 
-    this->InitializeLayout(ScalarPixelTypeOf<InternalPixelType>(itkImage->GetNumberOfComponentsPerPixel()),
+    // An itk::VectorImage keeps its components in one buffer: the toolkit sees a vector pixel.
+    PixelType pixelType = ScalarPixelTypeOf<InternalPixelType>(itkImage->GetNumberOfComponentsPerPixel());
+    if constexpr (std::is_same_v<ItkImageType, itk::VectorImage<InternalPixelType, D>>)
+      pixelType = PixelType(pixelType.GetComponentType(),
+                            itk::IOPixelEnum::VECTOR,
+                            pixelType.GetBytesPerComponent(),
+                            pixelType.GetNumberOfComponents(),
+                            pixelType.GetComponentTypeAsString(),
+                            "");
+    this->InitializeLayout(pixelType,
                            D,
                            dimensions.get(),
                            static_cast<unsigned int>(channels));

@@ -16,7 +16,10 @@ constexpr bool CopyableButNotAssignable = ((std::is_copy_constructible_v<Events>
 static_assert(CopyableButNotAssignable<vexo::DataInteractorEvent, vexo::StartInteraction, vexo::ResultReady,
                                        vexo::DataNode::InteractorChangedEvent, vexo::PointSetEvent,
                                        vexo::PointSetMoveEvent, vexo::PointSetSizeChangeEvent, vexo::PointSetAddEvent,
-                                       vexo::PointSetRemoveEvent, vexo::PointSetExtendTimeRangeEvent>);
+                                       vexo::PointSetRemoveEvent, vexo::PointSetExtendTimeRangeEvent,
+                                       vexo::RenderingManagerEvent, vexo::RenderingManagerViewsInitializedEvent,
+                                       vexo::BaseRenderer::RendererResetEvent,
+                                       vexo::SliceNavigationController::UpdateEvent>);
 
 using EventPointer = std::unique_ptr<itk::EventObject>;
 
@@ -35,6 +38,10 @@ std::vector<EventPointer> OfferedEvents()
   events.emplace_back(new vexo::PointSetAddEvent);                 // AD
   events.emplace_back(new vexo::PointSetRemoveEvent);              // RM
   events.emplace_back(new vexo::PointSetExtendTimeRangeEvent);     // ET
+  events.emplace_back(new vexo::RenderingManagerEvent);            // RE
+  events.emplace_back(new vexo::RenderingManagerViewsInitializedEvent); // VI
+  events.emplace_back(new vexo::BaseRenderer::RendererResetEvent); // RS
+  events.emplace_back(new vexo::SliceNavigationController::UpdateEvent); // UP
   return events;
 }
 
@@ -44,23 +51,27 @@ struct EventClassCase
   const char * name;
   // One character per offered event: '1' when the checker accepts it, that is when the event is
   // of the checker's class or of a class below it in the tree.
-  //                     A DI SI RR IC PS MV SC AD RM ET
+  //                     A DI SI RR IC PS MV SC AD RM ET RE VI RS UP
   const char * accepts;
 };
 
 std::vector<EventClassCase> EventClasses()
 {
   std::vector<EventClassCase> cases;
-  cases.push_back({ EventPointer(new vexo::DataInteractorEvent), "DataInteractorEvent", "01110000000" });
-  cases.push_back({ EventPointer(new vexo::StartInteraction), "StartInteraction", "00100000000" });
-  cases.push_back({ EventPointer(new vexo::ResultReady), "ResultReady", "00010000000" });
-  cases.push_back({ EventPointer(new vexo::DataNode::InteractorChangedEvent), "InteractorChangedEvent", "00001000000" });
-  cases.push_back({ EventPointer(new vexo::PointSetEvent), "PointSetEvent", "00000111111" });
-  cases.push_back({ EventPointer(new vexo::PointSetMoveEvent), "PointSetMoveEvent", "00000010000" });
-  cases.push_back({ EventPointer(new vexo::PointSetSizeChangeEvent), "PointSetSizeChangeEvent", "00000001110" });
-  cases.push_back({ EventPointer(new vexo::PointSetAddEvent), "PointSetAddEvent", "00000000100" });
-  cases.push_back({ EventPointer(new vexo::PointSetRemoveEvent), "PointSetRemoveEvent", "00000000010" });
-  cases.push_back({ EventPointer(new vexo::PointSetExtendTimeRangeEvent), "PointSetExtendTimeRangeEvent", "00000000001" });
+  cases.push_back({ EventPointer(new vexo::DataInteractorEvent), "DataInteractorEvent", "011100000000000" });
+  cases.push_back({ EventPointer(new vexo::StartInteraction), "StartInteraction", "001000000000000" });
+  cases.push_back({ EventPointer(new vexo::ResultReady), "ResultReady", "000100000000000" });
+  cases.push_back({ EventPointer(new vexo::DataNode::InteractorChangedEvent), "InteractorChangedEvent", "000010000000000" });
+  cases.push_back({ EventPointer(new vexo::PointSetEvent), "PointSetEvent", "000001111110000" });
+  cases.push_back({ EventPointer(new vexo::PointSetMoveEvent), "PointSetMoveEvent", "000000100000000" });
+  cases.push_back({ EventPointer(new vexo::PointSetSizeChangeEvent), "PointSetSizeChangeEvent", "000000011100000" });
+  cases.push_back({ EventPointer(new vexo::PointSetAddEvent), "PointSetAddEvent", "000000001000000" });
+  cases.push_back({ EventPointer(new vexo::PointSetRemoveEvent), "PointSetRemoveEvent", "000000000100000" });
+  cases.push_back({ EventPointer(new vexo::PointSetExtendTimeRangeEvent), "PointSetExtendTimeRangeEvent", "000000000010000" });
+  cases.push_back({ EventPointer(new vexo::RenderingManagerEvent), "RenderingManagerEvent", "000000000001100" });
+  cases.push_back({ EventPointer(new vexo::RenderingManagerViewsInitializedEvent), "RenderingManagerViewsInitializedEvent", "000000000000100" });
+  cases.push_back({ EventPointer(new vexo::BaseRenderer::RendererResetEvent), "RendererResetEvent", "000000000000010" });
+  cases.push_back({ EventPointer(new vexo::SliceNavigationController::UpdateEvent), "UpdateEvent", "000000000000001" });
   return cases;
 }
 

@@ -3,6 +3,7 @@
 #include "vexoimageaccessor.h"
 
 #include <gtest/gtest.h>
+#include <itkVectorImage.h>
 
 #include <cmath>
 #include <limits>
@@ -205,6 +206,28 @@ TEST(InitializeByItk, NullChangesNothingAndOneAndFourDimensionsWork)
   // Every time step is copied: the last voxel of the last volume is 2*3*4*5 - 1.
   vexo::ImageReadAccessor read(handle.GetPointer(), handle->GetVolumeData(4));
   EXPECT_EQ(static_cast<const float *>(read.GetData())[23], 119.0f);
+}
+
+TEST(InitializeByItk, VectorImageGivesAVectorPixelWithOneComponentPerChannel)
+{
+  auto vectorImage = itk::VectorImage<double, 3>::New();
+  itk::Size<3> size = {{4, 3, 2}};
+  vectorImage->SetRegions(size);
+  vectorImage->SetNumberOfComponentsPerPixel(2);
+  vectorImage->Allocate();
+
+  auto image = vexo::Image::New();
+  image->InitializeByItk(vectorImage.GetPointer(), 2);
+  const vexo::PixelType type = image->GetPixelType(0);
+  EXPECT_EQ(type.GetPixelType(), itk::IOPixelEnum::VECTOR);
+  EXPECT_EQ(type.GetComponentType(), itk::IOComponentEnum::DOUBLE);
+  EXPECT_EQ(type.GetNumberOfComponents(), 2u);
+  EXPECT_EQ(type.GetBytesPerComponent(), sizeof(double));
+  EXPECT_EQ(image->GetNumberOfChannels(), 2u);
+  EXPECT_EQ(image->GetDimension(), 3u);
+  EXPECT_EQ(image->GetDimension(2), 2u);
+  // Such an image is no scalar image of the dispatch.
+  EXPECT_NE(type, vexo::ScalarPixelTypeOf<double>(2));
 }
 
 TEST(ItkImageToVexoImage, CopiesVoxelsAndReusesTheHandlesImage)

@@ -2,12 +2,16 @@
 #define VEXODATANODE_H
 
 #include <itkDataObject.h>
-#include <itkEventObject.h>
 #include <itkObjectFactory.h>
+
+#include <string>
+
+#include "vexobasedata.h"
+#include "vexoeventmacro.h"
 
 namespace vexo
 {
-  /** A node of the data storage. */
+  /** A node of the data storage: a named handle on one data object. */
   class DataNode : public itk::DataObject
   {
   public:
@@ -19,25 +23,34 @@ namespace vexo
     itkTypeMacro(DataNode, itk::DataObject);
 
     /** Raised when the node's interactor changes. */
-    class InteractorChangedEvent : public itk::AnyEvent
+    vexoCoreEventMacro(InteractorChangedEvent, itk::AnyEvent);
+
+    std::string GetName() const { return m_Name; }
+    void SetName(const std::string &name)
     {
-    public:
-      using Self = InteractorChangedEvent;
-      using Superclass = itk::AnyEvent;
+      if (name == m_Name)
+        return;
+      m_Name = name;
+      this->Modified();
+    }
 
-      InteractorChangedEvent() = default;
-      InteractorChangedEvent(const Self &s) : itk::AnyEvent(s) {}
-      ~InteractorChangedEvent() override = default;
-      Self &operator=(const Self &) = delete;
-
-      const char *GetEventName() const override { return "InteractorChangedEvent"; }
-      bool CheckEvent(const itk::EventObject *e) const override { return dynamic_cast<const Self *>(e) != nullptr; }
-      itk::EventObject *MakeObject() const override { return new Self; }
-    };
+    /** The data object the node holds (shared, not copied), or null. */
+    BaseData *GetData() const { return m_Data; }
+    void SetData(BaseData *data)
+    {
+      if (data == m_Data.GetPointer())
+        return;
+      m_Data = data;
+      this->Modified();
+    }
 
   protected:
     DataNode() = default;
     ~DataNode() override = default;
+
+  private:
+    std::string m_Name;
+    BaseData::Pointer m_Data;
   };
 } // namespace vexo
 

@@ -6,6 +6,15 @@
 #include "vexogifcooccurencematrix.h"
 #include "vexogifcooccurencematrix2.h"
 #include "vexogifgreylevelrunlength.h"
+#include "vexogifimagedescriptionfeatures.h"
+#include "vexogiffirstorderhistogramstatistics.h"
+#include "vexogifneighbourhoodgreyleveldifference.h"
+#include "vexogifintensityvolumehistogramfeatures.h"
+#include "vexogiflocalintensity.h"
+#include "vexogifneighbourhoodgreytonedifferencefeatures.h"
+#include "vexogifneighbouringgreyleveldependencefeatures.h"
+#include "vexogifgreylevelsizezone.h"
+#include "vexogifgreyleveldistancezone.h"
 
 namespace featuretestdriver
 {
@@ -17,6 +26,16 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFCooccurenceMatrix::New().GetPointer());
     classes.push_back(vexo::GIFCooccurenceMatrix2::New().GetPointer());
     classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
+    classes.push_back(vexo::GIFImageDescriptionFeatures::New().GetPointer());
+    classes.push_back(vexo::GIFFirstOrderHistogramStatistics::New().GetPointer());
+    // Registers first: it owns the short switch "-ngld" that the difference class shares.
+    classes.push_back(vexo::GIFNeighbouringGreyLevelDependenceFeature::New().GetPointer());
+    classes.push_back(vexo::GIFNeighbourhoodGreyLevelDifference::New().GetPointer());
+    classes.push_back(vexo::GIFLocalIntensity::New().GetPointer());
+    classes.push_back(vexo::GIFIntensityVolumeHistogramFeatures::New().GetPointer());
+    classes.push_back(vexo::GIFNeighbourhoodGreyToneDifferenceFeatures::New().GetPointer());
+    classes.push_back(vexo::GIFGreyLevelSizeZone::New().GetPointer());
+    classes.push_back(vexo::GIFGreyLevelDistanceZone::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver

@@ -1,0 +1,14 @@
+# The neighbourhood grey-level difference feature class, its computation and its three filters.
+list(APPEND VEXOCLUTILITIES_SOURCES
+  src/globalimagefeatures/vexogifneighbourhoodgreyleveldifference.cpp
+  src/globalimagefeatures/vexogifneighbourhoodgreyleveldifferencecomputation2d.cpp
+  src/globalimagefeatures/vexogifneighbourhoodgreyleveldifferencecomputation3d.cpp)
+list(APPEND VEXOCLUTILITIES_TEST_SOURCES
+  test/itkenhancedhistogramtoneighbourhoodgreyleveldifferencefeaturesfiltertest.cpp
+  test/itkenhancedscalarimagetoneighbourhoodgreyleveldifferencematrixfiltertest.cpp
+  test/itkenhancedscalarimagetoneighbourhoodgreyleveldifferencefeaturesfiltertest.cpp
+  test/vexogifneighbourhoodgreyleveldifferencetest.cpp)
+
+# End-to-end runs through the feature-class test driver.
+list(APPEND VEXOCLUTILITIES_DRIVER_TEST_SOURCES
+  test/driver/neighbourhoodgreyleveldifferencedrivertest.cpp)

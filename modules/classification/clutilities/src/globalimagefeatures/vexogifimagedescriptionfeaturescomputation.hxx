@@ -1,0 +1,132 @@
+#ifndef VEXOGIFIMAGEDESCRIPTIONFEATURESCOMPUTATION_HXX
+#define VEXOGIFIMAGEDESCRIPTIONFEATURESCOMPUTATION_HXX
+
+#include "vexogifimagedescriptionfeatures.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "vexoexception.h"
+#include "vexoimagebridgeinstances.h"
+#include "vexomasksize.h"
+
+namespace vexo
+{
+  template <typename TPixel, unsigned int VDimension>
+  void CalculateImageDescriptionFeatures(const itk::Image<TPixel, VDimension> *image,
+                                         Image::Pointer mask,
+                                         FeatureValueList &featureList,
+                                         std::string prefix)
+  {
+    using MaskType = itk::Image<unsigned short, VDimension>;
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+    if (image == nullptr)
+      vexoThrow() << ImageDescriptionNoImageText;
+    if (mask.IsNull())
+      vexoThrow() << ImageDescriptionNoMaskText;
+    const auto region = image->GetLargestPossibleRegion();
+    CheckMaskSize(ImageDescriptionMaskSizeText, mask.GetPointer(), region.GetSize());
+    if (image->GetBufferedRegion() != region)
+      vexoThrow() << "Image description: the image holds only part of its voxels in memory";
+
+    typename MaskType::Pointer itkMask;
+    CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);
+
+    // One pass in memory order, first axis fastest, with the voxel's index kept alongside.
+    const TPixel *voxel = image->GetBufferPointer();
+    const unsigned short *inside = itkMask->GetBufferPointer();
+    const std::uint64_t voxelCount = region.GetNumberOfPixels();
+
+    TPixel imageMinimum = std::numeric_limits<TPixel>::max();
+    TPixel imageMaximum = std::numeric_limits<TPixel>::lowest();
+    double imageSum = 0.0;
+    std::uint64_t insideCount = 0;
+    double insideSum = 0.0;
+    bool insideHasValue = false;
+    TPixel insideMinimum = imageMinimum;
+    TPixel insideMaximum = imageMaximum;
+    itk::Index<VDimension> lowest, highest, index;
+    lowest.Fill(std::numeric_limits<itk::IndexValueType>::max());
+    highest.Fill(std::numeric_limits<itk::IndexValueType>::lowest());
+    index.Fill(0);
+
+    for (std::uint64_t k = 0; k < voxelCount; ++k)
+    {
+      const TPixel value = voxel[k];
+      // Comparisons with NaN are false: a NaN voxel is never a minimum or maximum.
+      if (value < imageMinimum)
+        imageMinimum = value;
+      if (value > imageMaximum)
+        imageMaximum = value;
+      imageSum += static_cast<double>(value);
+      if (inside[k] != 0)
+      {
+        ++insideCount;
+        insideSum += static_cast<double>(value);
+        if (value == value)
+        {
+          if (!insideHasValue || value < insideMinimum)
+            insideMinimum = value;
+          if (!insideHasValue || value > insideMaximum)
+            insideMaximum = value;
+          insideHasValue = true;
+        }
+        for (unsigned int d = 0; d < VDimension; ++d)
+        {
+          lowest[d] = std::min(lowest[d], index[d]);
+          highest[d] = std::max(highest[d], index[d]);
+        }
+      }
+      for (unsigned int d = 0; d < VDimension; ++d)
+      {
+        if (++index[d] < static_cast<itk::IndexValueType>(region.GetSize(d)))
+          break;
+        index[d] = 0;
+      }
+    }
+
+    // Values along an axis the image does not have: size, spacing and extent 1.
+    auto sizeAlong = [](const auto &size, unsigned int axis) {
+      return axis < VDimension ? static_cast<double>(size[axis]) : 1.0;
+    };
+    auto spacingAlong = [](const auto &spacing, unsigned int axis) { return axis < VDimension ? spacing[axis] : 1.0; };
+    auto extentAlong = [&](unsigned int axis) {
+      if (insideCount == 0)
+        return NaN;
+      return axis < VDimension ? static_cast<double>(highest[axis] - lowest[axis] + 1) : 1.0;
+    };
+
+    const auto imageSize = region.GetSize();
+    const auto maskSize = itkMask->GetLargestPossibleRegion().GetSize();
+    const double values[NumberOfImageDescriptionValues] = {
+      sizeAlong(imageSize, 0),
+      sizeAlong(imageSize, 1),
+      sizeAlong(imageSize, 2),
+      spacingAlong(image->GetSpacing(), 0),
+      spacingAlong(image->GetSpacing(), 1),
+      spacingAlong(image->GetSpacing(), 2),
+      imageSum / static_cast<double>(voxelCount),
+      static_cast<double>(imageMinimum),
+      static_cast<double>(imageMaximum),
+      sizeAlong(maskSize, 0),
+      sizeAlong(maskSize, 1),
+      sizeAlong(maskSize, 2),
+      extentAlong(0),
+      extentAlong(1),
+      extentAlong(2),
+      spacingAlong(itkMask->GetSpacing(), 0),
+      spacingAlong(itkMask->GetSpacing(), 1),
+      spacingAlong(itkMask->GetSpacing(), 2),
+      static_cast<double>(insideCount),
+      insideCount == 0 ? NaN : insideSum / static_cast<double>(insideCount),
+      insideHasValue ? static_cast<double>(insideMinimum) : NaN,
+      insideHasValue ? static_cast<double>(insideMaximum) : NaN,
+    };
+    for (std::size_t i = 0; i < NumberOfImageDescriptionValues; ++i)
+      featureList.emplace_back(prefix + ImageDescriptionNames[i], values[i]);
+  }
+} // namespace vexo
+
+#endif

@@ -1,0 +1,15 @@
+// The 2-D instances of the image description computation; split by dimension to keep each unit small.
+#include "vexogifimagedescriptionfeaturescomputation.hxx"
+
+#define VEXO_IMAGE_DESCRIPTION_INSTANCE(T)                                                                        \
+  template void vexo::CalculateImageDescriptionFeatures<T, 2>(const itk::Image<T, 2> *, vexo::Image::Pointer, \
+                                                                 vexo::FeatureValueList &, std::string);
+
+VEXO_IMAGE_DESCRIPTION_INSTANCE(char)
+VEXO_IMAGE_DESCRIPTION_INSTANCE(unsigned char)
+VEXO_IMAGE_DESCRIPTION_INSTANCE(short)
+VEXO_IMAGE_DESCRIPTION_INSTANCE(unsigned short)
+VEXO_IMAGE_DESCRIPTION_INSTANCE(int)
+VEXO_IMAGE_DESCRIPTION_INSTANCE(unsigned int)
+VEXO_IMAGE_DESCRIPTION_INSTANCE(float)
+VEXO_IMAGE_DESCRIPTION_INSTANCE(double)

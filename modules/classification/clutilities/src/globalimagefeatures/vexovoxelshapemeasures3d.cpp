@@ -1,0 +1,18 @@
+// The 3-D instances of the voxel measurements; split by dimension to keep each unit small.
+#include "vexovoxelshapemeasures.hxx"
+
+#define VEXO_VOXEL_MEASURES_INSTANCE(T)                                                                        \
+  template void vexo::CalculateVoxelVolume<T, 3>(const itk::Image<T, 3> *, vexo::Image::Pointer,               \
+                                                 vexo::FeatureValueList &, std::string);                        \
+  template void vexo::CalculateVoxelShapeMeasures<T, 3>(const itk::Image<T, 3> *, vexo::Image::Pointer,        \
+                                                        vexo::FeatureValueList &, std::string);                       \
+  template double vexo::CalculateMaximumDiameter<T, 3>(const itk::Image<T, 3> *);
+
+VEXO_VOXEL_MEASURES_INSTANCE(char)
+VEXO_VOXEL_MEASURES_INSTANCE(unsigned char)
+VEXO_VOXEL_MEASURES_INSTANCE(short)
+VEXO_VOXEL_MEASURES_INSTANCE(unsigned short)
+VEXO_VOXEL_MEASURES_INSTANCE(int)
+VEXO_VOXEL_MEASURES_INSTANCE(unsigned int)
+VEXO_VOXEL_MEASURES_INSTANCE(float)
+VEXO_VOXEL_MEASURES_INSTANCE(double)

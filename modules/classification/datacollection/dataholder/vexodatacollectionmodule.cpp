@@ -1,0 +1,3 @@
+#include <usmoduleinitialization.h>
+
+US_INITIALIZE_MODULE("VexoDataCollection")
