@@ -253,7 +253,9 @@ TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImag
       {
         SCOPED_TRACE(featureClass + ", " + settings.what);
         const Outcome whole = Compute(featureClass, settings, inputs, true);
-        EXPECT_FALSE(whole.values.empty() && whole.error.empty()) << "nothing computed";
+        // Local intensity is defined on volumes only: it gives no value for a 2-D image.
+        if (featureClass != "GIFLocalIntensity" || inputs.image->GetDimension() >= 3)
+          EXPECT_FALSE(whole.values.empty() && whole.error.empty()) << "nothing computed";
         // Twice on the region: the second call reuses the mask's box and the image's range.
         ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
         ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
