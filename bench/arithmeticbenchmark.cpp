@@ -1,6 +1,7 @@
 // Image arithmetic of VexoBasicImageProcessing against bare ITK filters with ITK's own functors, on
 // 256^3 float volumes: the sum of two images and the square root of one. The library's time
-// includes viewing the toolkit images as ITK images and the copy of the result into a toolkit image.
+// includes viewing the toolkit images as ITK images and handing the filter's output buffer over to a
+// toolkit image.
 //
 //   VexoArithmeticBenchmark [--benchmark_filter=...]
 
