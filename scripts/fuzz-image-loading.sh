@@ -3,7 +3,7 @@
 # target in build-fuzz/ with clang, writes a starting corpus (valid files of every format and the
 # damaged files of the loader's tests) and runs the target on it. Inputs that crash, hang, leak or
 # allocate without bound land in build-fuzz/fuzz-findings/; the corpus grows in build-fuzz/fuzz-corpus/.
-# Not part of CI.
+# Not part of CI. Needs clang and its libFuzzer (Debian: clang libclang-rt-14-dev).
 #
 #   bash scripts/fuzz-image-loading.sh [seconds]
 set -euo pipefail
