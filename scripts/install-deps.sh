@@ -9,6 +9,8 @@ packages=(
   # libraries the suite builds on
   libinsighttoolkit5-dev libvtk9-dev libvigraimpex-dev libhdf5-dev libeigen3-dev
   qtbase5-dev libexpat1-dev libgdcm-dev
+  # the image libraries that the file checks call before ITK's readers do
+  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   # what the libraries' own CMake configurations need on a fresh machine: ITK links FFTW,
   # VTK's configuration looks for Qt5OpenGL, and GDCM's lists its tools (without them every
   # configure prints "file does not exist" notices)

@@ -1,4 +1,5 @@
 #include "vexoiotesthelpers.h"
+#include "vexosmallfilesystem.h"
 
 #include "vexocoreimage.h"
 #include "vexoexception.h"
@@ -324,5 +325,51 @@ TEST_F(VexoImageIOTest, FolderWithoutDicomFailsWithReason)
   catch (const vexo::Exception &error)
   {
     EXPECT_THAT(error.GetDescription(), ::testing::HasSubstr("holds no DICOM series"));
+  }
+}
+
+namespace
+{
+  /** An image of noise that no compression shrinks much. */
+  vexo::Image::Pointer MakeNoise(std::vector<unsigned int> sizes)
+  {
+    auto image = vexo::Image::New();
+    image->InitializeLayout(Scalar(itk::IOComponentEnum::UCHAR), static_cast<unsigned int>(sizes.size()), sizes.data());
+    vexo::ImageWriteAccessor access(image);
+    auto *bytes = static_cast<unsigned char *>(access.GetData());
+    std::uint32_t state = 2463534242u;
+    for (std::uint64_t i = 0; i < image->GetByteSize(); ++i)
+    {
+      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+      bytes[i] = static_cast<unsigned char>(state);
+    }
+    return image;
+  }
+} // namespace
+
+TEST_F(VexoImageIOTest, SaveOnAFullFileSystemFailsAndKeepsTheEarlierFile)
+{
+  vexotest::SmallFileSystem disk(m_Folder / "disk", 128 * 1024);
+  if (!disk.Mounted())
+    GTEST_SKIP() << disk.Reason();
+  const auto volume = MakeNoise({64, 64, 128});
+  const auto picture = MakeNoise({724, 724});
+  for (const char *file : {"v.nrrd", "v.nhdr", "v.nii", "v.nii.gz", "v.mha", "v.mhd", "v.tif", "p.png", "p.jpg", "p.bmp", "p.tif"})
+  {
+    SCOPED_TRACE(file);
+    const std::string path = (disk.Path() / file).string();
+    WriteText(path, "earlier content");
+    try
+    {
+      vexo::IOUtil::Save(file[0] == 'p' ? picture : volume, path);
+      ADD_FAILURE() << "saved onto a full file system";
+    }
+    catch (const vexo::Exception &error)
+    {
+      EXPECT_THAT(error.GetDescription(), ::testing::HasSubstr("\"" + path + "\""));
+    }
+    EXPECT_EQ(vexotest::ReadFile(path), "earlier content");
+    EXPECT_EQ(Entries(disk.Path()), std::vector<std::string>{file});
+    fs::remove(path);
   }
 }

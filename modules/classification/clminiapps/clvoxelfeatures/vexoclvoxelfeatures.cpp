@@ -1,6 +1,9 @@
 // VexoCLVoxelFeatures: voxel-wise feature images of one image (Gaussian, difference of Gaussians,
 // Laplacian of Gaussian, Hessian eigenvalues, local histograms, local statistics), one file each.
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +21,7 @@
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagecast.h"
 #include "vexoioutil.h"
+#include "vexostagedoutput.h"
 #include "voxelfeaturecomputations.h"
 #include "voxelfeatureoptions.h"
 
@@ -61,17 +65,6 @@ namespace
     parser.setTitle("Global Image Feature calculator");
     parser.setDescription("Calculates different global statistics for a given segmentation / image combination");
     parser.setContributor("QUO");
-  }
-
-  /** Whether the option, given with this text, leads to at least one output file. */
-  bool WritesOutput(const std::string& option, const std::string& text)
-  {
-    const std::size_t values = SplitOptionValues(text, ';').size();
-    if (option == VoxelFeatureOption::LocalHistogram)
-      return values >= 2;
-    if (option == VoxelFeatureOption::BinnedLocalHistogram)
-      return values >= 3;
-    return values >= 1;
   }
 
   /** A fresh, empty folder under the system's temporary folder, removed with the object. */
@@ -156,10 +149,61 @@ namespace
     vexo::AccessByItk(static_cast<const vexo::Image*>(image.GetPointer()), std::forward<F>(computation));
   }
 
-  void Save(const vexo::Image::Pointer& image, const std::string& path)
+  std::uint64_t PhysicalMemory()
   {
-    vexo::IOUtil::Save(image.GetPointer(), path);
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : UINT64_MAX;
   }
+
+  /** The results of the run, planned option by option before the first computation: each is
+   * written into the staging folder inside the output folder, and all are published together once
+   * the last one is written. */
+  class Outputs
+  {
+  public:
+    /** Registers the files of every option; the problems (names too long, a name written twice, an
+     * output folder that takes no files) are added to `problems`. */
+    void Plan(const std::map<std::string, std::string>& texts,
+              const std::string& prefix,
+              const std::string& extension,
+              unsigned int dimension,
+              std::vector<std::string>& problems)
+    {
+      for (const auto& [option, text] : texts)
+      {
+        for (const std::string& name : OutputFileNames(option, text, prefix, extension, dimension))
+        {
+          try
+          {
+            m_Files[option].push_back(m_Output.Add(name));
+          }
+          catch (const vexo::Exception& error)
+          {
+            problems.push_back(error.GetDescription());
+          }
+        }
+      }
+    }
+
+    /** Writes the next result of the option, in the order of OutputFileNames. */
+    void Save(const std::string& option, const vexo::Image::Pointer& image)
+    {
+      const std::vector<std::string>& files = m_Files[option];
+      std::size_t& next = m_Next[option];
+      if (next >= files.size())
+        throw std::logic_error("\"" + option + "\" gave more results than it has file names");
+      vexo::IOUtil::Save(image.GetPointer(), files[next++]);
+    }
+
+    bool Empty() const { return m_Files.empty(); }
+
+    void Publish() { m_Output.Publish(); }
+
+  private:
+    vexo::StagedOutput m_Output;
+    std::map<std::string, std::vector<std::string>> m_Files;
+    std::map<std::string, std::size_t> m_Next;
+  };
 
   int Run(int argc, char* argv[])
   {
@@ -186,25 +230,23 @@ namespace
     if (parsed.count(VoxelFeatureOption::Extension))
       extension = parsed.at(VoxelFeatureOption::Extension).ToString();
 
-    // Every value is checked before the first computation, so that a bad value fails the run
-    // before any file is written.
+    // Everything is checked before the first computation, so that a run that cannot finish fails
+    // before it has written anything.
     std::map<std::string, std::string> texts;
-    bool writesOutput = false;
     for (const char* option : FeatureOptions)
     {
       if (parsed.count(option))
-      {
         texts[option] = parsed.at(option).ToString();
-        writesOutput = writesOutput || WritesOutput(option, texts[option]);
-      }
     }
     std::vector<std::string> problems = CheckFeatureOptionValues(texts);
-    if (writesOutput)
+    Outputs outputs;
+    if (problems.empty())
     {
-      const fs::path folder = fs::path(prefix).has_parent_path() ? fs::path(prefix).parent_path() : fs::path(".");
-      if (!fs::is_directory(folder))
-        problems.push_back("The output folder \"" + folder.string() + "\" does not exist");
-      else
+      std::vector<unsigned int> sizes(image->GetDimensions(), image->GetDimensions() + image->GetDimension());
+      problems = CheckFeatureOptionsForImage(texts, sizes, image->GetPixelType(0).GetSize(), PhysicalMemory());
+      if (problems.empty())
+        outputs.Plan(texts, prefix, extension, image->GetDimension(), problems);
+      if (problems.empty() && !outputs.Empty())
       {
         const std::string reason = ExtensionProblem(image.GetPointer(), extension, texts.count(VoxelFeatureOption::HessianOfGaussian) > 0);
         if (!reason.empty())
@@ -226,10 +268,10 @@ namespace
         VOXEL_FEATURES_LOG << "Missing Delta and Offset for Local Histogram";
       else
       {
-        ImageList outputs;
-        Dispatch(image, [&](auto* typed) { ComputeLocalHistogramImages(typed, outputs, values[0], values[1]); });
-        for (std::size_t i = 0; i < outputs.size(); ++i)
-          Save(outputs[i], prefix + "-lh" + IntText(static_cast<int>(i)) + extension);
+        ImageList images;
+        Dispatch(image, [&](auto* typed) { ComputeLocalHistogramImages(typed, images, values[0], values[1]); });
+        for (const vexo::Image::Pointer& result : images)
+          outputs.Save(VoxelFeatureOption::LocalHistogram, result);
       }
     }
 
@@ -241,10 +283,10 @@ namespace
         VOXEL_FEATURES_LOG << "Missing Delta and Offset for Local Histogram";
       else
       {
-        ImageList outputs;
-        Dispatch(image, [&](auto* typed) { ComputeBinnedLocalHistogramImages(typed, outputs, values); });
-        for (std::size_t i = 0; i < outputs.size(); ++i)
-          Save(outputs[i], prefix + "-lh2" + IntText(static_cast<int>(i)) + extension);
+        ImageList images;
+        Dispatch(image, [&](auto* typed) { ComputeBinnedLocalHistogramImages(typed, images, values); });
+        for (const vexo::Image::Pointer& result : images)
+          outputs.Save(VoxelFeatureOption::BinnedLocalHistogram, result);
       }
     }
 
@@ -254,13 +296,18 @@ namespace
       const std::vector<double> values = SplitOptionValues(texts[VoxelFeatureOption::LocalStatistic], ';');
       if (values.empty())
         VOXEL_FEATURES_LOG << "Missing Rage";
+      const std::vector<unsigned int> sizes(image->GetDimensions(), image->GetDimensions() + image->GetDimension());
       for (double value : values)
       {
         const int size = static_cast<int>(value);
-        ImageList outputs;
-        Dispatch(image, [&](auto* typed) { ComputeLocalStatisticImages(typed, outputs, size); });
-        for (std::size_t j = 0; j < outputs.size(); ++j)
-          Save(outputs[j], prefix + "-lstat" + IntText(size) + "_" + IntText(static_cast<int>(j)) + extension);
+        const int radius = LocalStatisticRadius(size, sizes);
+        if (radius != size)
+          QUOLOG_WARN << "The radius " << size << " of \"local-statistic\" reaches past the image on every side; it is computed with the radius "
+                      << radius << ", whose window already covers the image (files keep the name of " << size << ")";
+        ImageList images;
+        Dispatch(image, [&](auto* typed) { ComputeLocalStatisticImages(typed, images, radius); });
+        for (const vexo::Image::Pointer& result : images)
+          outputs.Save(VoxelFeatureOption::LocalStatistic, result);
       }
     }
 
@@ -274,7 +321,7 @@ namespace
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeGaussianImage(typed, value, output); });
         VOXEL_FEATURES_LOG << "Write output:";
-        Save(output, prefix + "-gaussian-" + DoubleText(value) + extension);
+        outputs.Save(VoxelFeatureOption::Gaussian, output);
       }
     }
 
@@ -286,7 +333,7 @@ namespace
       {
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeDifferenceOfGaussianImage(typed, value, output); });
-        Save(output, prefix + "-dog-" + DoubleText(value) + extension);
+        outputs.Save(VoxelFeatureOption::DifferenceOfGaussian, output);
       }
     }
 
@@ -298,7 +345,7 @@ namespace
       {
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeLaplacianOfGaussianImage(typed, value, output); });
-        Save(output, prefix + "-log-" + DoubleText(value) + extension);
+        outputs.Save(VoxelFeatureOption::LaplacianOfGaussian, output);
       }
     }
 
@@ -308,12 +355,19 @@ namespace
       VOXEL_FEATURES_LOG << "Calculate HoG... " << texts[VoxelFeatureOption::HessianOfGaussian];
       for (double value : SplitOptionValues(texts[VoxelFeatureOption::HessianOfGaussian], ';'))
       {
-        ImageList outputs{vexo::Image::New(), vexo::Image::New(), vexo::Image::New()};
-        Dispatch(image, [&](auto* typed) { ComputeHessianEigenvalueImages(typed, value, outputs); });
+        ImageList images{vexo::Image::New(), vexo::Image::New(), vexo::Image::New()};
+        Dispatch(image, [&](auto* typed) { ComputeHessianEigenvalueImages(typed, value, images); });
         for (unsigned int k = 0; k < image->GetDimension(); ++k)
-          Save(outputs[k], prefix + "-hog" + IntText(static_cast<int>(k)) + "-" + DoubleText(value) + extension);
+          outputs.Save(VoxelFeatureOption::HessianOfGaussian, images[k]);
       }
     }
+
+    // The log is part of the run's output: a log that did not reach standard output fails the run
+    // before the results are published.
+    std::cout.flush();
+    if (!std::cout)
+      throw std::runtime_error("The log could not be written to standard output");
+    outputs.Publish();
     return EXIT_SUCCESS;
   }
 } // namespace

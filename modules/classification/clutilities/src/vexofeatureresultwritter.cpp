@@ -1,8 +1,10 @@
 #include "vexofeatureresultwritter.h"
 
+#include <filesystem>
 #include <iostream>
 #include <locale>
 #include <sstream>
+#include <system_error>
 
 #include "quolog.h"
 #include "vexoexception.h"
@@ -33,6 +35,8 @@ namespace vexo
     FeatureResultWritter::FeatureResultWritter(std::string fileName, int mode)
       : m_Mode(mode), m_Lines(1), m_FileName(std::move(fileName))
     {
+      std::error_code error;
+      m_Created = !std::filesystem::exists(m_FileName, error);
       m_Output.open(m_FileName, std::ios::out | std::ios::app);
       if (!m_Output.is_open())
         vexoThrow() << "Cannot open the feature table \"" << m_FileName << "\" for appending";
@@ -40,16 +44,51 @@ namespace vexo
 
     FeatureResultWritter::~FeatureResultWritter()
     {
-      // The last line is the one the last row end opened: only finished rows reach the file.
-      for (std::size_t i = 0; i + 1 < m_Lines.size(); ++i)
-        m_Output << m_Lines[i] << std::endl;
-      m_Output.close();
-      if (m_Output.fail())
+      try
+      {
+        this->Close();
+      }
+      catch (const std::exception &)
+      {
         QUOLOG_ERROR << "Could not write the feature table \"" << m_FileName << "\"";
+      }
+    }
+
+    void FeatureResultWritter::Close()
+    {
+      if (m_Closed)
+        return;
+      m_Closed = true;
+      // What the file held before, so that a failed append can be cut off again. Other files
+      // (a device, a pipe) cannot be cut.
+      std::error_code error;
+      const bool regular = std::filesystem::is_regular_file(m_FileName, error);
+      const std::uintmax_t sizeBefore = regular ? std::filesystem::file_size(m_FileName, error) : 0;
+      // The last line is the one the last row end opened: only finished rows reach the file.
+      for (std::size_t i = 0; i + 1 < m_Lines.size() && m_Output; ++i)
+        m_Output << m_Lines[i] << '\n';
+      m_Output.flush();
+      const bool written = !m_Output.fail();
+      m_Output.close();
+      if (written && !m_Output.fail())
+        return;
+      if (regular && m_Created)
+        std::filesystem::remove(m_FileName, error);
+      else if (regular)
+        std::filesystem::resize_file(m_FileName, sizeBefore, error);
+      vexoThrow() << "Could not write the feature table \"" << m_FileName << "\" (is the disk full?); "
+                  << (m_Created ? "it was not created" : "it keeps its earlier content");
+    }
+
+    bool FeatureResultWritter::IsUsableDecimalPoint(char decimalPoint)
+    {
+      return decimalPoint != ';' && decimalPoint != '\n' && decimalPoint != '\r';
     }
 
     void FeatureResultWritter::SetDecimalPoint(char decimalPoint)
     {
+      if (!IsUsableDecimalPoint(decimalPoint))
+        vexoThrow() << "The decimal point must differ from the cell separator \";\" and from a line break";
       m_UseDecimalPoint = true;
       m_DecimalPoint = decimalPoint;
     }

@@ -7,8 +7,9 @@
 #include <functional>
 
 #include "quolog.h"
-#include "vexoprogramtesthelpers.h"
 #include "vexoexception.h"
+#include "vexoprogramtesthelpers.h"
+#include "vexosmallfilesystem.h"
 
 namespace
 {
@@ -105,6 +106,70 @@ namespace
     ASSERT_EQ(capture.Messages().size(), 1u);
     EXPECT_EQ(capture.Messages()[0].level, quolog::Error);
     EXPECT_EQ(capture.Messages()[0].text, "Could not write the feature table \"/dev/full\"");
+  }
+
+  TEST_F(FeatureResultWritterTest, CloseReportsAFailedWriteOnceAndTheDestructorStaysQuiet)
+  {
+    if (!fs::exists("/dev/full"))
+      GTEST_SKIP() << "no /dev/full";
+    quolog::ScopedCapture capture;
+    {
+      FeatureResultWritter writer("/dev/full", 0);
+      writer.AddResult("", -1, m_Features, false, false);
+      try
+      {
+        writer.Close();
+        FAIL() << "no error";
+      }
+      catch (const vexo::Exception &error)
+      {
+        EXPECT_EQ(std::string(error.GetDescription()),
+                  "Could not write the feature table \"/dev/full\" (is the disk full?); it keeps its earlier content");
+      }
+      EXPECT_NO_THROW(writer.Close()); // once only
+    }
+    EXPECT_TRUE(capture.Messages().empty());
+  }
+
+  TEST_F(FeatureResultWritterTest, TableOnAFullFileSystemKeepsItsEarlierContentOrIsNotCreated)
+  {
+    vexotest::SmallFileSystem disk(m_Folder / "disk", 64 * 1024);
+    if (!disk.Mounted())
+      GTEST_SKIP() << disk.Reason();
+    const std::string earlier = "A;B;EndOfMeasurement;\n1.5;2;EndOfMeasurement;\n";
+    const std::string table = (disk.Path() / "table.csv").string();
+    std::ofstream(table) << earlier;
+    // More rows than the file system holds: 100 rows of 1000 cells.
+    const auto fill = [](FeatureResultWritter &writer) {
+      vexo::FeatureValueList features;
+      for (int i = 0; i < 1000; ++i)
+        features.emplace_back("F", 0.123456789 * i);
+      for (int row = 0; row < 100; ++row)
+        writer.AddResult("", -1, features, false, false);
+    };
+    for (const std::string &file : {table, (disk.Path() / "new.csv").string()})
+    {
+      FeatureResultWritter writer(file, 0);
+      fill(writer);
+      EXPECT_THROW(writer.Close(), vexo::Exception) << file;
+    }
+    EXPECT_EQ(vexotest::ReadFile(table), earlier);
+    EXPECT_FALSE(fs::exists(disk.Path() / "new.csv"));
+  }
+
+  TEST_F(FeatureResultWritterTest, DecimalPointThatBreaksTheTableIsRefused)
+  {
+    FeatureResultWritter writer(m_File, 0);
+    for (const char decimalPoint : {';', '\n', '\r'})
+    {
+      EXPECT_FALSE(FeatureResultWritter::IsUsableDecimalPoint(decimalPoint));
+      EXPECT_THROW(writer.SetDecimalPoint(decimalPoint), vexo::Exception);
+    }
+    EXPECT_TRUE(FeatureResultWritter::IsUsableDecimalPoint(','));
+    writer.AddColumn(0.5); // still the default point
+    writer.NewRow("end");
+    writer.Close();
+    EXPECT_EQ(Content(), "0.5;end;\n");
   }
 
   TEST_F(FeatureResultWritterTest, NumbersKeepSixDigitsAndTheChosenDecimalPoint)

@@ -1,6 +1,7 @@
 #ifndef VEXODICOMIMAGEREADER_H
 #define VEXODICOMIMAGEREADER_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ namespace vexo
     std::vector<BaseData::Pointer> Read() override;
     DicomImageReader *Clone() const override { return new DicomImageReader(*this); }
 
-    /** One image from the files of one series, in slice order; each file may hold several frames. */
-    static Image::Pointer ReadSeries(const std::vector<std::string> &files);
+    /** One image from the files of one series, in slice order; each file may hold several frames.
+     *  Files in `readInChild` were already read completely by GDCM in a child process. */
+    static Image::Pointer ReadSeries(const std::vector<std::string> &files, const std::set<std::string> &readInChild = {});
 
   protected:
     DicomImageReader(const DicomImageReader &other) = default;

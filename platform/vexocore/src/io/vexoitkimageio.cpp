@@ -2,6 +2,7 @@
 
 #include "vexoexception.h"
 #include "vexoimageaccessor.h"
+#include "vexoimagefilechecks.h"
 #include "vexoiomimetypes.h"
 
 #include <itkBMPImageIO.h>
@@ -12,11 +13,65 @@
 #include <itkPNGImageIO.h>
 #include <itkTIFFImageIO.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace vexo
 {
+  namespace
+  {
+    /** A file descriptor closed with the object. */
+    struct Descriptor
+    {
+      int fd = -1;
+      ~Descriptor()
+      {
+        if (fd >= 0)
+          ::close(fd);
+      }
+    };
+
+    /** Copies the whole content of `from` into a new file at `path`; throws with the reason when
+     *  a byte cannot be written or the file cannot be closed. */
+    void CopyIntoFile(int from, const std::string &path)
+    {
+      Descriptor to;
+      to.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (to.fd < 0 || ::lseek(from, 0, SEEK_SET) != 0)
+        vexoThrow() << "the file cannot be created: " << std::strerror(errno);
+      std::vector<char> buffer(1 << 16);
+      for (;;)
+      {
+        const ssize_t read = ::read(from, buffer.data(), buffer.size());
+        if (read == 0)
+          break;
+        if (read < 0 && errno == EINTR)
+          continue;
+        if (read < 0)
+          vexoThrow() << "the written image cannot be read back from memory: " << std::strerror(errno);
+        for (ssize_t done = 0; done < read;)
+        {
+          const ssize_t written = ::write(to.fd, buffer.data() + done, static_cast<std::size_t>(read - done));
+          if (written < 0 && errno == EINTR)
+            continue;
+          if (written < 0)
+            vexoThrow() << "the file cannot be written: " << std::strerror(errno);
+          done += written;
+        }
+      }
+      const int fd = to.fd;
+      to.fd = -1;
+      if (::close(fd) != 0)
+        vexoThrow() << "the file cannot be closed: " << std::strerror(errno);
+    }
+  } // namespace
+
   void SetImageGeometry(Image &image, const BaseGeometry::MatrixType &indexToWorld, const Point3D &origin, double firstTimePoint, double stepDuration)
   {
     auto transform = BaseGeometry::TransformType::New();
@@ -68,19 +123,32 @@ namespace vexo
     return pixelType;
   }
 
-  Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io)
+  std::uint64_t CheckImageHeader(itk::ImageIOBase &io, const DataCheck &checkData)
   {
     const unsigned int dimension = io.GetNumberOfDimensions();
     if (dimension < 1 || dimension > 4)
       vexoThrow() << "images of " << dimension << " dimensions cannot be loaded (1 to 4)";
+    LoadablePixelType(io);
+    const std::uint64_t bytes = imagefilechecks::ImageBytes(io);
+    for (unsigned int i = 0; i < dimension; ++i)
+      if (io.GetDimensions(i) > std::numeric_limits<unsigned int>::max())
+        vexoThrow() << "axis " << i << " has " << io.GetDimensions(i) << " voxels, more than an image can hold";
+    imagefilechecks::CheckGeometry(io);
+    if (checkData)
+      checkData(io, bytes);
+    return bytes;
+  }
+
+  Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io, const DataCheck &checkData)
+  {
+    const std::uint64_t fileBytes = CheckImageHeader(io, checkData);
+    const unsigned int dimension = io.GetNumberOfDimensions();
     const PixelType pixelType = LoadablePixelType(io);
 
     std::vector<unsigned int> sizes(dimension);
     itk::ImageIORegion region(dimension);
     for (unsigned int i = 0; i < dimension; ++i)
     {
-      if (io.GetDimensions(i) > std::numeric_limits<unsigned int>::max())
-        vexoThrow() << "axis " << i << " has " << io.GetDimensions(i) << " voxels, more than an image can hold";
       sizes[i] = static_cast<unsigned int>(io.GetDimensions(i));
       region.SetIndex(i, 0);
       region.SetSize(i, io.GetDimensions(i));
@@ -96,8 +164,8 @@ namespace vexo
                      dimension > 3 ? io.GetSpacing(3) : 1.0);
 
     const std::uint64_t bytes = image->GetByteSize();
-    if (static_cast<std::uint64_t>(io.GetImageSizeInBytes()) != bytes)
-      vexoThrow() << "the file's voxels take " << io.GetImageSizeInBytes() << " bytes, the image " << bytes;
+    if (fileBytes != bytes)
+      vexoThrow() << "the file's voxels take " << fileBytes << " bytes, the image " << bytes;
     // Read straight into the image's memory; it needs no zero fill since every byte is read.
     std::shared_ptr<ImageBuffer> buffer = ImageBuffer::Allocate(bytes, false);
     io.SetIORegion(region);
@@ -123,15 +191,30 @@ namespace vexo
 
   ItkImageIO *ItkImageIO::IOClone() const { return new ItkImageIO(*this); }
 
-  std::vector<BaseData::Pointer> ItkImageIO::Read()
+  itk::ImageIOBase::Pointer ItkImageIO::ReadCheckedHeader(const std::string &location) const
   {
-    const std::string location = this->GetInputLocation();
+    if (m_Format.checkFile != nullptr)
+      m_Format.checkFile(location);
     itk::ImageIOBase::Pointer io = m_Format.createIO();
     if (!io->CanReadFile(location.c_str()))
       vexoThrow() << "the file is not a readable " << m_Format.description << " file";
     io->SetFileName(location);
     io->ReadImageInformation();
-    return {ReadImageThroughIO(*io).GetPointer()};
+    return io;
+  }
+
+  DataCheck ItkImageIO::DataCheckOf(const std::string &location) const
+  {
+    if (m_Format.checkData == nullptr)
+      return {};
+    return [this, location](itk::ImageIOBase &io, std::uint64_t bytes) { m_Format.checkData(io, location, bytes); };
+  }
+
+  std::vector<BaseData::Pointer> ItkImageIO::Read()
+  {
+    const std::string location = this->GetInputLocation();
+    itk::ImageIOBase::Pointer io = this->ReadCheckedHeader(location);
+    return {ReadImageThroughIO(*io, this->DataCheckOf(location)).GetPointer()};
   }
 
   IFileIO::ConfidenceLevel ItkImageIO::GetWriterConfidenceLevel() const
@@ -205,23 +288,53 @@ namespace vexo
     const std::string extension = AbstractFileWriter::GetMimeType().GetMatchingExtension(location);
     const auto &compressed = m_Format.compressedExtensions;
     io->SetUseCompression(std::find(compressed.begin(), compressed.end(), extension) != compressed.end());
-    io->SetFileName(location);
+    Descriptor memory;
+    if (m_Format.writeThroughMemory)
+      memory.fd = ::memfd_create("vexo-image", MFD_CLOEXEC);
+    io->SetFileName(memory.fd >= 0 ? "/proc/self/fd/" + std::to_string(memory.fd) : location);
     io->SetIORegion(region);
-    ImageReadAccessor accessor{Image::ConstPointer(image)};
-    io->Write(accessor.GetData());
+    {
+      ImageReadAccessor accessor{Image::ConstPointer(image)};
+      io->Write(accessor.GetData());
+      // Some I/O objects (BMP) close their file only when they are destroyed.
+      io = nullptr;
+    }
+    if (memory.fd >= 0)
+      CopyIntoFile(memory.fd, location);
+
+    if (m_Format.checkWritten)
+    {
+      try
+      {
+        CheckImageHeader(*this->ReadCheckedHeader(location), this->DataCheckOf(location));
+      }
+      catch (const std::exception &error)
+      {
+        const auto *itkError = dynamic_cast<const itk::ExceptionObject *>(&error);
+        vexoThrow() << "the written file is incomplete or damaged (is the disk full?): " << (itkError ? itkError->GetDescription() : error.what());
+      }
+    }
   }
 
   std::vector<ItkImageIO::Format> ItkImageIO::BuiltInFormats()
   {
     // The services make their I/O objects themselves, so they need no ITK factory registration.
+    namespace checks = imagefilechecks;
     return {
-      {"image.nrrd", "NRRD image", {"nrrd", "nhdr"}, {"nrrd"}, []() -> itk::ImageIOBase::Pointer { return itk::NrrdImageIO::New(); }, false},
-      {"image.nifti", "NIfTI image", {"nii", "nii.gz"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::NiftiImageIO::New(); }, false},
-      {"image.metaimage", "MetaImage", {"mha", "mhd"}, {"mha"}, []() -> itk::ImageIOBase::Pointer { return itk::MetaImageIO::New(); }, false},
-      {"image.png", "PNG image", {"png"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::PNGImageIO::New(); }, true},
-      {"image.jpeg", "JPEG image", {"jpg", "jpeg"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::JPEGImageIO::New(); }, true},
-      {"image.tiff", "TIFF image", {"tif", "tiff"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::TIFFImageIO::New(); }, false},
-      {"image.bmp", "BMP image", {"bmp"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::BMPImageIO::New(); }, true},
+      {"image.nrrd", "NRRD image", {"nrrd", "nhdr"}, {"nrrd"}, []() -> itk::ImageIOBase::Pointer { return itk::NrrdImageIO::New(); }, false,
+       checks::CheckNrrdHeaderText, checks::CheckNrrdData, false, false},
+      {"image.nifti", "NIfTI image", {"nii", "nii.gz"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::NiftiImageIO::New(); }, false,
+       checks::CheckNiftiHeader, checks::CheckNiftiData, true, false},
+      {"image.metaimage", "MetaImage", {"mha", "mhd"}, {"mha"}, []() -> itk::ImageIOBase::Pointer { return itk::MetaImageIO::New(); }, false,
+       checks::CheckMetaImageHeaderText, checks::CheckMetaImageData, true, false},
+      {"image.png", "PNG image", {"png"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::PNGImageIO::New(); }, true,
+       checks::CheckPngFile, nullptr, true, true},
+      {"image.jpeg", "JPEG image", {"jpg", "jpeg"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::JPEGImageIO::New(); }, true,
+       checks::CheckJpegFile, nullptr, true, true},
+      {"image.tiff", "TIFF image", {"tif", "tiff"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::TIFFImageIO::New(); }, false,
+       checks::CheckTiffFile, checks::CheckCompressedBound, true, false},
+      {"image.bmp", "BMP image", {"bmp"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::BMPImageIO::New(); }, true,
+       nullptr, checks::CheckBmpData, true, false},
     };
   }
 } // namespace vexo

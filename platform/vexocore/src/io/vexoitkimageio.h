@@ -3,6 +3,8 @@
 
 #include <itkImageIOBase.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,19 @@
 
 namespace vexo
 {
+  /** Throws unless the file behind the header pass of an I/O object holds the given bytes of voxels. */
+  using DataCheck = std::function<void(itk::ImageIOBase &io, std::uint64_t bytes)>;
+
   /** Reads an image through an ITK image I/O object whose file name is set and whose
    *  ReadImageInformation has run: pixel type, 1 to 4 dimensions (the fourth is time), sizes and
-   *  geometry as the file has them; the voxels are read straight into the image's memory. */
-  Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io);
+   *  geometry as the file has them; the voxels are read straight into the image's memory. Before
+   *  anything is allocated, sizes and geometry are checked and `checkData` must confirm that the
+   *  file holds the voxels its header declares. */
+  Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io, const DataCheck &checkData);
+
+  /** The checks ReadImageThroughIO makes before it allocates: dimension count, sizes, geometry and
+   *  `checkData`. Returns the bytes of voxels. */
+  std::uint64_t CheckImageHeader(itk::ImageIOBase &io, const DataCheck &checkData);
 
   /** The pixel type of the voxels `io` reads; throws for a component type images cannot hold. */
   PixelType LoadablePixelType(const itk::ImageIOBase &io);
@@ -47,6 +58,16 @@ namespace vexo
       itk::ImageIOBase::Pointer (*createIO)();
       /** The format holds 2-D images only. */
       bool planar;
+      /** Checks of a file that must pass before ITK reads its header; null for none. */
+      void (*checkFile)(const std::string &path);
+      /** Throws unless the file holds the bytes of voxels its header declares; null for none. */
+      void (*checkData)(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
+      /** ITK's writer of the format prints its failures instead of reporting them, so each written
+       *  file is read back with the checks above. */
+      bool checkWritten;
+      /** ITK's writer of the format ends the process when a write fails (PNG, JPEG), so it writes
+       *  into memory and the bytes go to the file from there, each write checked. */
+      bool writeThroughMemory;
     };
 
     explicit ItkImageIO(const Format &format);
@@ -65,6 +86,11 @@ namespace vexo
     ItkImageIO *IOClone() const override;
 
   private:
+    /** The header pass over `location`, with the format's checks before and after it. */
+    itk::ImageIOBase::Pointer ReadCheckedHeader(const std::string &location) const;
+    /** The format's data check for the file at `location`. */
+    DataCheck DataCheckOf(const std::string &location) const;
+
     Format m_Format;
   };
 } // namespace vexo

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "vexohostilefiles.h"
 #include "vexoprogramtesthelpers.h"
+#include "vexosmallfilesystem.h"
 
 #include <sys/wait.h>
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -101,6 +104,15 @@ namespace
       io->SetFileName(path);
       io->ReadImageInformation();
       return io->GetComponentType();
+    }
+
+    /** Every file of a folder with its content, to show that a failed run changed nothing. */
+    static std::map<std::string, std::string> Snapshot(const fs::path& folder)
+    {
+      std::map<std::string, std::string> files;
+      for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "(not a file)";
+      return files;
     }
 
     static std::vector<std::string> Names(const std::string& stem, int count, const std::string& extension = ".nii.gz")
@@ -231,6 +243,18 @@ TEST_F(VoxelFeaturesProgram, InvalidValuesFailBeforeAnythingIsWritten)
     {{"-g", "1", "-hog", "-2"}, "\"hessian-of-gauss\""}, // valid Gaussian, but nothing is written
     {{"-e", "nrrd", "-g", "1"}, "extension \"nrrd\""},
     {{"-e", ".xyz", "-g", "1"}, "extension \".xyz\""},
+    // A piece that is no finite number is an error, not 0 or the largest double.
+    {{"-g", "abc"}, "Invalid value \"abc\" for \"gaussian\": entry 1 (\"abc\") is not a number"},
+    {{"-g", "nan"}, "\"gaussian\""},
+    {{"-g", "1;inf"}, "entry 2 (\"inf\") is not a number"},
+    {{"-ls", "abc"}, "\"local-statistic\""},
+    {{"-lh", "a;b"}, "\"local-histogram\""},
+    {{"-lh2", "0;1;1e999"}, "\"local-histogram2\""},
+    {{"-g", "1;;2"}, "entry 2 (\"\") is not a number"},
+    // Bins whose outputs would not fit into memory: 2^31 - 1 bins of 512 voxels of 2 bytes and 4096 bytes each.
+    {{"-lh2", "0;1;2147483647"}, "\"local-histogram2\" with 2147483647 bins needs 10995116272640 bytes"},
+    // Two values with one file name would overwrite the first result with the second.
+    {{"-g", "1e-7;1.0000001e-7"}, "the run writes that file twice"},
   };
   for (const auto& c : cases)
   {
@@ -269,4 +293,97 @@ TEST_F(VoxelFeaturesProgram, UnusableInputsAndOutputsFailWithAMessage)
   EXPECT_NE(0, result.exitCode);
   EXPECT_NE(std::string::npos, result.err.find("Dimension 4 is not in (2)(3)")) << result.err;
   EXPECT_TRUE(OutputFiles().empty());
+}
+
+TEST_F(VoxelFeaturesProgram, RunsThatCannotFinishLeaveTheOutputFolderAsItWas)
+{
+  // Results of an earlier run that a failed run must not touch.
+  ASSERT_EQ(0, RunOnVolume({"-g", "1", "-lh", "0;10"}).exitCode);
+  const auto earlier = Snapshot(m_Root / "out");
+  const std::string voxel = (m_Root / "voxel.nii.gz").string();
+  WriteImage<short, 3>(voxel, 1);
+
+  struct Case
+  {
+    std::vector<std::string> arguments;
+    std::string input;
+    const char* message;
+  };
+  const std::string longPrefix = "out/" + std::string(240, 'p'); // "-lh0.nii.gz" fits 255 characters, "-lstat1_0.nii.gz" not
+  const Case cases[] = {
+    // A 1 x 1 x 1 image: Gaussian, statistics and histograms could be written, the Hessian not.
+    {{"-o", "out/out", "-g", "1", "-ls", "1", "-lh", "0;10", "-hog", "1"}, voxel, "\"hessian-of-gauss\" needs at least 4 voxels"},
+    {{"-o", "out/out", "-log", "1"}, voxel, "\"laplace-of-gauss\" needs at least 4 voxels"},
+    {{"-o", longPrefix, "-lh", "0;10", "-ls", "1"}, m_Volume, "the file system takes at most 255"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> arguments = {"-i", c.input};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult result = Run(arguments);
+    EXPECT_NE(0, result.exitCode) << c.message;
+    EXPECT_NE(std::string::npos, result.err.find(c.message)) << result.err;
+    EXPECT_EQ(earlier, Snapshot(m_Root / "out")) << c.message;
+  }
+}
+
+TEST_F(VoxelFeaturesProgram, FailedWritesFailTheRunAndKeepTheEarlierOutputs)
+{
+  vexotest::SmallFileSystem disk(m_Root / "disk", 256 * 1024);
+  if (!disk.Mounted())
+    GTEST_SKIP() << disk.Reason();
+  // 32^3 floats: 128 kB a result, so that the eleven histogram images overflow the disk.
+  const std::string large = (m_Root / "large.nii.gz").string();
+  WriteImage<float, 3>(large, 32);
+  const std::string prefix = (disk.Path() / "out").string();
+  for (const char* extension : {".nii.gz", ".nii", ".mha", ".nrrd"})
+  {
+    SCOPED_TRACE(extension);
+    for (const auto& entry : fs::directory_iterator(disk.Path()))
+      fs::remove_all(entry.path());
+    // The earlier results: from the small volume, under the names the large run writes too.
+    ASSERT_EQ(0, Run({"-i", m_Volume, "-o", prefix, "-e", extension, "-g", "1", "-lh", "0;10"}).exitCode);
+    const auto earlier = Snapshot(disk.Path());
+    const RunResult result = Run({"-i", large, "-o", prefix, "-e", extension, "-g", "1", "-lh", "0;10"});
+    EXPECT_NE(0, result.exitCode);
+    EXPECT_NE(std::string::npos, result.err.find(disk.Path().string())) << result.err;
+    EXPECT_EQ(earlier, Snapshot(disk.Path()));
+  }
+
+  // A log that cannot be written fails the run too, before anything is published.
+  if (fs::exists("/dev/full"))
+  {
+    const std::string command = "cd " + vexotest::ShellQuote(m_Root.string()) + " && " + vexotest::ShellQuote(VOXEL_FEATURES_PROGRAM) +
+                                " -i " + vexotest::ShellQuote(m_Volume) + " -o out/full -g 1 > /dev/full 2> stderr.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_NE(std::string::npos, ReadFile(m_Root / "stderr.txt").find("standard output"));
+    EXPECT_FALSE(fs::exists(m_Root / "out" / "full-gaussian-1.nii.gz"));
+  }
+}
+
+TEST_F(VoxelFeaturesProgram, DamagedInputFilesFailWithAMessageNamingThem)
+{
+  fs::create_directories(m_Root / "hostile");
+  for (const vexo_hostile::HostileFile& file : vexo_hostile::WriteHostileFiles(m_Root / "hostile"))
+  {
+    SCOPED_TRACE(file.label);
+    const RunResult result = RunOnVolume({"-g", "1"}, file.path.string());
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.err.find(file.path.string())) << result.err;
+    EXPECT_TRUE(OutputFiles().empty());
+  }
+}
+
+TEST_F(VoxelFeaturesProgram, LocalStatisticRadiusBeyondTheImageIsComputedWithTheCoveringRadius)
+{
+  // The 8 x 8 x 8 volume: radius 7 already reaches every voxel of a slice from every voxel.
+  const RunResult result = RunOnVolume({"-e", ".nrrd", "-ls", "32767;7"});
+  ASSERT_EQ(0, result.exitCode) << result.err;
+  EXPECT_NE(std::string::npos, result.err.find("The radius 32767 of \"local-statistic\" reaches past the image")) << result.err;
+  for (int j = 0; j < 5; ++j)
+  {
+    const std::string suffix = "_" + std::to_string(j) + ".nrrd";
+    EXPECT_EQ(ReadFile(m_Root / "out" / ("out-lstat7" + suffix)), ReadFile(m_Root / "out" / ("out-lstat32767" + suffix))) << j;
+  }
 }

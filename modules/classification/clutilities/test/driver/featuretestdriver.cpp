@@ -63,6 +63,8 @@ namespace featuretestdriver
       return EXIT_SUCCESS;
     }
     parameter.ParseParameter(parsed);
+    if (parameter.useDecimalPoint && !vexo::cl::FeatureResultWritter::IsUsableDecimalPoint(parameter.decimalPoint))
+      throw std::runtime_error(DecimalPointMessage + ("\"" + us::any_cast<std::string>(parsed.at("decimal-point")) + "\""));
 
     FeatureClassList switchedOn;
     std::string known;
@@ -107,6 +109,7 @@ namespace featuretestdriver
       writer.SetDecimalPoint(parameter.decimalPoint);
     writer.AddHeader("", -1, features, parameter.writeHeader, true);
     writer.AddResult(parameter.imageFileName, -1, features, parameter.writeHeader, true);
+    writer.Close();
     return EXIT_SUCCESS;
   }
 } // namespace featuretestdriver

@@ -8,6 +8,7 @@
 #include "vexotestparametername.h"
 
 #include "vexoprogramtesthelpers.h"
+#include "vexosmallfilesystem.h"
 
 #include <sys/wait.h>
 
@@ -152,6 +153,12 @@ namespace
     {"no class switched on",
      {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv"},
      "No feature class is switched on. Feature classes:"},
+    {"decimal point is the separator",
+     {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--probe-feature", "--decimal-point", ";"},
+     featuretestdriver::DecimalPointMessage},
+    {"decimal point is a line break",
+     {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--probe-feature", "--decimal-point", "\n"},
+     featuretestdriver::DecimalPointMessage},
     {"missing output option", {"-i", "image.nrrd", "-m", "mask.nrrd", "--probe-feature"}, ""},
     {"unknown option", {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "table.csv", "--no-such-class"}, ""},
   };
@@ -173,6 +180,37 @@ namespace
 
   INSTANTIATE_TEST_SUITE_P(Cases, FeatureTestDriverFailure, ::testing::ValuesIn(FailureCases),
                            [](const auto &info) { return vexotest::ParameterName(info.param.name); });
+
+  TEST_F(FeatureTestDriver, FailedWriteOfTheTableIsAnErrorAndKeepsTheEarlierTable)
+  {
+    if (fs::exists("/dev/full"))
+    {
+      const RunResult full = Run(FEATURE_TEST_DRIVER_WITH_PROBE_PROGRAM,
+                                 {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "/dev/full", "--probe-feature"});
+      EXPECT_NE(full.exitCode, 0);
+      EXPECT_NE(full.err.find("Could not write the feature table \"/dev/full\""), std::string::npos) << full.err;
+    }
+
+    vexotest::SmallFileSystem disk(m_Root / "disk", 64 * 1024);
+    if (!disk.Mounted())
+      GTEST_SKIP() << disk.Reason();
+    // An earlier table of exactly one page, so that any row more needs space the disk no longer has.
+    const std::string earlier = std::string(4095, 'x') + "\n";
+    const fs::path table = disk.Path() / "table.csv";
+    std::ofstream(table) << earlier;
+    {
+      std::ofstream filler(disk.Path() / "filler", std::ios::binary);
+      const std::string block(4096, 'f');
+      while (filler.write(block.data(), block.size()) && filler.flush())
+      {
+      }
+    }
+    const RunResult run = Run(FEATURE_TEST_DRIVER_WITH_PROBE_PROGRAM,
+                              {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", table.string(), "--probe-feature", "--header"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("it keeps its earlier content"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(table), earlier);
+  }
 
   TEST_F(FeatureTestDriver, LibraryDriverListsItsClassesAndRefusesARunWithoutOne)
   {

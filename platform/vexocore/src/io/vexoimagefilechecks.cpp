@@ -1,0 +1,541 @@
+#include "vexoimagefilechecks.h"
+
+#include "vexoexception.h"
+
+#include <NrrdIO.h>
+#include <metaImage.h>
+#include <nifti1_io.h>
+
+#include <vnl/vnl_matrix.h>
+#include <vnl/algo/vnl_determinant.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace vexo
+{
+  namespace imagefilechecks
+  {
+    namespace
+    {
+      /** Text headers are read at most this far: a header is a few kB, a file list longer. */
+      constexpr std::size_t MaximumHeaderBytes = 1 << 20;
+      /** Numbered data files of one image, at most. */
+      constexpr long long MaximumDataFiles = 1 << 20;
+      /** The buffer MetaIO keeps a field's name in. */
+      constexpr std::size_t MetaIONameLength = 255;
+
+      std::uint64_t CheckedProduct(std::uint64_t a, std::uint64_t b, const char *what)
+      {
+        if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a)
+          vexoThrow() << "the header declares more " << what << " than can be counted";
+        return a * b;
+      }
+
+      std::string Trimmed(const std::string &text)
+      {
+        const auto first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos)
+          return "";
+        return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+      }
+
+      std::vector<std::string> Words(const std::string &text)
+      {
+        std::istringstream stream(text);
+        std::vector<std::string> words;
+        for (std::string word; stream >> word;)
+          words.push_back(word);
+        return words;
+      }
+
+      /** A whole number in the "C" format, or false. */
+      bool ReadWholeNumber(const std::string &word, long long &value)
+      {
+        std::istringstream stream(word);
+        stream.imbue(std::locale::classic());
+        stream >> value;
+        return !stream.fail() && stream.eof();
+      }
+
+      /** The lines of a text header from the start of the file; `last` says which line ends it. */
+      template <class Last>
+      std::vector<std::string> HeaderLines(const std::string &path, Last last)
+      {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+          vexoThrow() << "the file cannot be opened";
+        std::vector<std::string> lines;
+        std::size_t read = 0;
+        for (std::string line; read < MaximumHeaderBytes && std::getline(file, line);)
+        {
+          read += line.size() + 1;
+          if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+          lines.push_back(line);
+          if (last(line))
+            break;
+        }
+        return lines;
+      }
+
+      bool SameFile(const fs::path &a, const fs::path &b)
+      {
+        std::error_code error;
+        return fs::equivalent(a, b, error);
+      }
+
+      /** `name` as a data file of the header at `headerPath`: relative names start at its folder. */
+      fs::path DataFilePath(const std::string &headerPath, const std::string &name)
+      {
+        const fs::path file(name);
+        return file.is_absolute() ? file : fs::path(headerPath).parent_path() / file;
+      }
+
+      /** A data file that a header names: a regular file other than the header itself. */
+      std::uint64_t DataFileSize(const std::string &headerPath, const fs::path &file)
+      {
+        const std::uint64_t size = RegularFileSize(file.string(), "the data file");
+        if (SameFile(file, headerPath))
+          vexoThrow() << "the header names itself as its data file \"" << file.string() << "\"";
+        return size;
+      }
+
+      /** The names of numbered data files made from a checked pattern. */
+      std::vector<std::string> NumberedNames(const std::string &pattern, long long first, long long last, long long step)
+      {
+        CheckNumberPattern(pattern);
+        if (step == 0 || (last - first) / step < 0 || (last - first) / step >= MaximumDataFiles)
+          vexoThrow() << "the data file pattern \"" << pattern << "\" numbers files from " << first << " to " << last
+                      << " in steps of " << step;
+        std::vector<std::string> names;
+        for (long long i = first; step > 0 ? i <= last : i >= last; i += step)
+        {
+          char name[4096];
+          std::snprintf(name, sizeof(name), pattern.c_str(), static_cast<int>(i));
+          names.emplace_back(name);
+        }
+        return names;
+      }
+
+      void RefuseShortData(std::uint64_t available, std::uint64_t bytes)
+      {
+        if (available < bytes)
+          vexoThrow() << "the file holds " << available << " bytes of voxels, its header declares " << bytes
+                      << " (the file is cut short or its header is wrong)";
+      }
+
+      void RefuseBeyondCompressionBound(std::uint64_t stored, std::uint64_t bytes)
+      {
+        if (stored > std::numeric_limits<std::uint64_t>::max() / DeflateRatio || bytes > stored * DeflateRatio)
+          vexoThrow() << "the header declares " << bytes << " bytes of voxels, more than the " << stored
+                      << " compressed bytes of the file can hold";
+      }
+
+      /** Decodes `length` bytes of zlib or gzip data from `offset` of the file to their end and
+       *  returns the decoded byte count; throws when the data are damaged or end early. */
+      std::uint64_t InflatedBytes(const std::string &path, std::uint64_t offset, std::uint64_t length)
+      {
+        std::ifstream file(path, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(offset));
+        z_stream stream{};
+        // 32 added to the window bits: zlib and gzip headers are both recognised.
+        if (inflateInit2(&stream, MAX_WBITS + 32) != Z_OK)
+          vexoThrow() << "the decompressor cannot be started";
+        std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&stream, inflateEnd);
+        std::vector<char> input(1 << 16), output(1 << 18);
+        std::uint64_t decoded = 0;
+        int status = Z_OK;
+        while (status != Z_STREAM_END)
+        {
+          if (stream.avail_in == 0)
+          {
+            const std::uint64_t wanted = std::min<std::uint64_t>(input.size(), length);
+            file.read(input.data(), static_cast<std::streamsize>(wanted));
+            const auto got = static_cast<std::uint64_t>(file.gcount());
+            if (got == 0)
+              vexoThrow() << "the compressed data end before their stream does (the file is cut short)";
+            length -= got;
+            stream.next_in = reinterpret_cast<Bytef *>(input.data());
+            stream.avail_in = static_cast<uInt>(got);
+          }
+          stream.next_out = reinterpret_cast<Bytef *>(output.data());
+          stream.avail_out = static_cast<uInt>(output.size());
+          status = inflate(&stream, Z_NO_FLUSH);
+          if (status != Z_OK && status != Z_STREAM_END)
+            vexoThrow() << "the compressed data are damaged (" << (stream.msg ? stream.msg : "zlib error " + std::to_string(status)) << ")";
+          decoded += output.size() - stream.avail_out;
+        }
+        return decoded;
+      }
+
+      /** Decodes a whole gzip file (all its members) and returns the decoded byte count; throws
+       *  when the stream is damaged or cut short. */
+      std::uint64_t GzipFileBytes(const std::string &path)
+      {
+        gzFile file = gzopen(path.c_str(), "rb");
+        if (file == nullptr)
+          vexoThrow() << "the file cannot be opened";
+        std::vector<char> buffer(1 << 18);
+        std::uint64_t decoded = 0;
+        int read = 0;
+        while ((read = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+          decoded += static_cast<std::uint64_t>(read);
+        int error = Z_OK;
+        const std::string message = gzerror(file, &error);
+        const int closed = gzclose_r(file);
+        if (read < 0 || (error != Z_OK && error != Z_STREAM_END))
+          vexoThrow() << "the compressed data are damaged (" << message << ")";
+        if (closed == Z_BUF_ERROR)
+          vexoThrow() << "the compressed data end before their stream does (the file is cut short)";
+        return decoded;
+      }
+
+      /** MetaIO's own header parser, with the stored size of compressed data in reach. */
+      class MetaImageHeader : public MetaImage
+      {
+      public:
+        std::streamoff CompressedBytes() const { return m_CompressedDataSize; }
+      };
+
+      bool IsLocalDataFile(const std::string &name)
+      {
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        return upper == "LOCAL";
+      }
+
+      /** One stretch of a file that holds voxel data. */
+      struct DataRegion
+      {
+        std::string file;
+        std::uint64_t offset;
+        std::uint64_t length;
+      };
+    } // namespace
+
+    std::uint64_t RegularFileSize(const std::string &path, const std::string &role)
+    {
+      std::error_code error;
+      const fs::file_status status = fs::status(path, error);
+      if (!fs::exists(status))
+        vexoThrow() << role << " \"" << path << "\" does not exist";
+      if (!fs::is_regular_file(status))
+        vexoThrow() << role << " \"" << path << "\" is not a regular file";
+      const std::uintmax_t size = fs::file_size(path, error);
+      if (error)
+        vexoThrow() << role << " \"" << path << "\" cannot be read: " << error.message();
+      return size;
+    }
+
+    std::uint64_t ImageBytes(const itk::ImageIOBase &io)
+    {
+      std::uint64_t bytes = CheckedProduct(io.GetComponentSize(), io.GetNumberOfComponents(), "bytes");
+      for (unsigned int i = 0; i < io.GetNumberOfDimensions(); ++i)
+      {
+        if (io.GetDimensions(i) == 0)
+          vexoThrow() << "axis " << i << " has 0 voxels";
+        bytes = CheckedProduct(bytes, io.GetDimensions(i), "bytes");
+      }
+      return bytes;
+    }
+
+    void CheckGeometry(const itk::ImageIOBase &io)
+    {
+      const unsigned int dimension = io.GetNumberOfDimensions();
+      const unsigned int spatial = std::min(dimension, 3u);
+      for (unsigned int i = 0; i < dimension; ++i)
+      {
+        const double spacing = io.GetSpacing(i);
+        if (!std::isfinite(spacing) || !(spacing > 0.0))
+          vexoThrow() << "axis " << i << " has the spacing " << spacing << " (a spacing must be finite and positive)";
+        if (!std::isfinite(io.GetOrigin(i)))
+          vexoThrow() << "axis " << i << " has the origin " << io.GetOrigin(i);
+      }
+      vnl_matrix<double> direction(spatial, spatial);
+      for (unsigned int c = 0; c < spatial; ++c)
+      {
+        const std::vector<double> axis = io.GetDirection(c);
+        for (unsigned int r = 0; r < spatial; ++r)
+        {
+          const double value = r < axis.size() ? axis[r] : 0.0;
+          if (!std::isfinite(value))
+            vexoThrow() << "the direction of axis " << c << " is not finite";
+          direction(r, c) = value;
+        }
+      }
+      // Directions are unit vectors: a determinant this small leaves no usable orientation.
+      if (spatial > 0 && !(std::abs(vnl_determinant(direction)) > 1e-6))
+        vexoThrow() << "the direction of the axes is singular (two axes share a direction or one has none)";
+    }
+
+    void CheckNumberPattern(const std::string &pattern)
+    {
+      int numbers = 0;
+      bool other = false;
+      for (std::size_t i = 0; i < pattern.size(); ++i)
+      {
+        if (pattern[i] != '%')
+          continue;
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%')
+        {
+          ++i;
+          continue;
+        }
+        std::size_t j = i + 1;
+        while (j < pattern.size() && std::string("-+ #0").find(pattern[j]) != std::string::npos)
+          ++j;
+        const std::size_t widthStart = j;
+        while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j])))
+          ++j;
+        const bool numberConversion = j < pattern.size() && (pattern[j] == 'd' || pattern[j] == 'i') && j - widthStart <= 3;
+        if (numberConversion)
+          ++numbers;
+        else
+          other = true;
+        i = j;
+      }
+      if (numbers != 1 || other)
+        vexoThrow() << "the data file pattern \"" << pattern
+                    << "\" must hold exactly one whole-number conversion (such as %03d) and no other";
+    }
+
+    void CheckNrrdHeaderText(const std::string &path)
+    {
+      for (const std::string &line : HeaderLines(path, [](const std::string &l) { return l.empty(); }))
+      {
+        const auto colon = line.find(':');
+        if (line.empty() || line[0] == '#' || colon == std::string::npos)
+          continue;
+        const std::string key = line.substr(0, colon);
+        if (key != "data file" && key != "datafile")
+          continue;
+        const std::vector<std::string> words = Words(line.substr(colon + 1));
+        if (!words.empty() && words[0].find('%') != std::string::npos)
+          CheckNumberPattern(words[0]);
+      }
+    }
+
+    void CheckMetaImageHeaderText(const std::string &path)
+    {
+      long long dimensions = -1;
+      for (const std::string &line : HeaderLines(path, [](const std::string &l) { return l.rfind("ElementDataFile", 0) == 0; }))
+      {
+        // MetaIO copies a field's name (the text before "=" or ":", or a whole line without
+        // either) into a buffer of 255 characters.
+        const std::string name = Trimmed(line.substr(0, line.find_first_of("=:")));
+        if (name.size() >= MetaIONameLength)
+          vexoThrow() << "the MetaImage header holds a field name or line of " << name.size() << " characters (at most "
+                      << MetaIONameLength - 1 << ")";
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+          continue;
+        const std::string key = Trimmed(line.substr(0, equals));
+        const std::string value = Trimmed(line.substr(equals + 1));
+        if (key == "NDims")
+        {
+          // MetaIO loops for ever over a negative count.
+          if (!ReadWholeNumber(value, dimensions) || dimensions < 1 || dimensions > 4)
+            vexoThrow() << "images of " << value << " dimensions cannot be loaded (1 to 4)";
+        }
+        else if (key == "DimSize")
+        {
+          const std::vector<std::string> sizes = Words(value);
+          if (dimensions < 1 || sizes.size() != static_cast<std::size_t>(dimensions))
+            vexoThrow() << "the header gives " << sizes.size() << " sizes (\"" << value << "\") for " << dimensions << " dimensions";
+          for (std::size_t i = 0; i < sizes.size(); ++i)
+          {
+            long long size = 0;
+            if (!ReadWholeNumber(sizes[i], size) || size < 1 || size > std::numeric_limits<int>::max())
+              vexoThrow() << "axis " << i << " has the size " << sizes[i] << " (a size must be a whole number from 1)";
+          }
+        }
+        else if (key == "ElementDataFile")
+        {
+          const std::vector<std::string> words = Words(value);
+          if (!words.empty() && words[0].find('%') != std::string::npos)
+            CheckNumberPattern(words[0]);
+        }
+      }
+    }
+
+    void CheckNiftiHeader(const std::string &path)
+    {
+      // The library reports its findings on the console; the exception carries them here.
+      nifti_set_debug_level(0);
+      int swapped = 0;
+      std::unique_ptr<nifti_1_header, void (*)(void *)> header(nifti_read_header(path.c_str(), &swapped, 1), std::free);
+      if (!header)
+        vexoThrow() << "the NIfTI header is damaged (its size, dimensions or data type are not valid)";
+      // The header check accepts sizes of 0 (and ITK reads them as 1), so sizes are checked here.
+      const int dimensions = header->dim[0];
+      for (int i = 1; i <= dimensions; ++i)
+        if (header->dim[i] < 1)
+          vexoThrow() << "axis " << i - 1 << " has the size " << header->dim[i] << " (a size must be at least 1)";
+      if (!std::isfinite(header->vox_offset) || header->vox_offset < 0.0f)
+        vexoThrow() << "the header places the voxels at the offset " << header->vox_offset;
+      // The library replaces values that are not finite by defaults, and the file's geometry with them.
+      for (int i = 1; i <= dimensions; ++i)
+        if (!std::isfinite(header->pixdim[i]))
+          vexoThrow() << "axis " << i - 1 << " has the spacing " << header->pixdim[i] << " (a spacing must be finite)";
+      const float quaternion[] = {header->quatern_b, header->quatern_c, header->quatern_d, header->qoffset_x, header->qoffset_y, header->qoffset_z};
+      for (float value : quaternion)
+        if (header->qform_code > 0 && !std::isfinite(value))
+          vexoThrow() << "the direction or origin of the axes (qform) is not finite";
+      for (const float *row : {header->srow_x, header->srow_y, header->srow_z})
+        for (int i = 0; i < 4; ++i)
+          if (header->sform_code > 0 && !std::isfinite(row[i]))
+            vexoThrow() << "the direction or origin of the axes (sform) is not finite";
+    }
+
+    void CheckNiftiData(itk::ImageIOBase &, const std::string &path, std::uint64_t)
+    {
+      nifti_set_debug_level(0);
+      std::unique_ptr<nifti_image, void (*)(nifti_image *)> image(nifti_image_read(path.c_str(), 0), nifti_image_free);
+      if (!image)
+        vexoThrow() << "the NIfTI header is damaged";
+      // The file's own voxels: ITK may widen them (scaled values become float).
+      const std::uint64_t bytes = CheckedProduct(image->nvox, static_cast<std::uint64_t>(image->nbyper), "bytes");
+      const std::uint64_t offset = image->iname_offset < 0 ? 0 : static_cast<std::uint64_t>(image->iname_offset);
+      const std::string dataFile = image->iname != nullptr ? image->iname : path;
+      const std::uint64_t stored = RegularFileSize(dataFile, "the data file");
+      if (nifti_is_gzfile(dataFile.c_str()))
+      {
+        RefuseBeyondCompressionBound(stored, bytes);
+        const std::uint64_t decoded = GzipFileBytes(dataFile);
+        RefuseShortData(decoded > offset ? decoded - offset : 0, bytes);
+      }
+      else
+      {
+        RefuseShortData(stored > offset ? stored - offset : 0, bytes);
+      }
+    }
+
+    void CheckMetaImageData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
+    {
+      std::ifstream stream(path, std::ios::binary);
+      MetaImageHeader header;
+      if (!stream || !header.ReadStream(0, &stream, false))
+        vexoThrow() << "the MetaImage header cannot be read";
+      const std::uint64_t dataStart = static_cast<std::uint64_t>(std::max<std::streamoff>(0, stream.tellg()));
+      const std::string dataFile = header.ElementDataFileName();
+      const std::vector<std::string> words = Words(dataFile);
+      const int headerSize = header.HeaderSize();
+
+      // Where the voxels are stored: after the header, in one file, a list of files or numbered files.
+      std::vector<DataRegion> regions;
+      const auto addFile = [&](const fs::path &file) {
+        const std::uint64_t size = DataFileSize(path, file);
+        regions.push_back({file.string(), 0, size});
+      };
+      if (IsLocalDataFile(dataFile))
+      {
+        const std::uint64_t size = RegularFileSize(path, "the file");
+        regions.push_back({path, dataStart, size > dataStart ? size - dataStart : 0});
+      }
+      else if (!words.empty() && words[0] == "LIST")
+      {
+        for (std::string line; std::getline(stream, line);)
+          if (!Trimmed(line).empty())
+            addFile(DataFilePath(path, Trimmed(line)));
+      }
+      else if (words.size() >= 4)
+      {
+        long long first = 0, last = 0, step = 0;
+        if (!ReadWholeNumber(words[1], first) || !ReadWholeNumber(words[2], last) || !ReadWholeNumber(words[3], step))
+          vexoThrow() << "the data file pattern \"" << dataFile << "\" has no valid numbers";
+        for (const std::string &name : NumberedNames(words[0], first, last, step))
+          addFile(DataFilePath(path, name));
+      }
+      else
+      {
+        addFile(DataFilePath(path, dataFile));
+      }
+      if (regions.empty())
+        vexoThrow() << "the header names no data file";
+
+      if (!header.CompressedData())
+      {
+        std::uint64_t available = 0;
+        for (DataRegion &region : regions)
+        {
+          // A positive header size skips that many bytes of a data file; -1 puts the voxels at its end.
+          if (headerSize > 0)
+            region.length -= std::min<std::uint64_t>(region.length, static_cast<std::uint64_t>(headerSize));
+          available += region.length;
+        }
+        RefuseShortData(available, bytes);
+        return;
+      }
+      // One compressed stream per data file; a stored size given in the header must lie in the file.
+      std::uint64_t stored = 0;
+      for (const DataRegion &region : regions)
+        stored += region.length;
+      if (regions.size() == 1 && header.CompressedBytes() > 0)
+      {
+        if (static_cast<std::uint64_t>(header.CompressedBytes()) > regions[0].length)
+          vexoThrow() << "the header declares " << header.CompressedBytes() << " bytes of compressed voxels, the file holds "
+                      << regions[0].length << " (the file is cut short or its header is wrong)";
+        regions[0].length = stored = static_cast<std::uint64_t>(header.CompressedBytes());
+      }
+      RefuseBeyondCompressionBound(stored, bytes);
+      std::uint64_t decoded = 0;
+      for (const DataRegion &region : regions)
+        decoded += InflatedBytes(region.file, region.offset, region.length);
+      RefuseShortData(decoded, bytes);
+    }
+
+    void CheckNrrdData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
+    {
+      // NrrdIO finds short data itself; here the header's claim is held against the stored bytes
+      // before the voxels are allocated, and data files must be files other than the header.
+      std::unique_ptr<Nrrd, Nrrd *(*)(Nrrd *)> nrrd(nrrdNew(), nrrdNuke);
+      std::unique_ptr<NrrdIoState, NrrdIoState *(*)(NrrdIoState *)> io(nrrdIoStateNew(), nrrdIoStateNix);
+      nrrdIoStateSet(io.get(), nrrdIoStateSkipData, AIR_TRUE);
+      if (nrrdLoad(nrrd.get(), path.c_str(), io.get()) != 0)
+      {
+        std::unique_ptr<char, void (*)(void *)> message(biffGetDone(NRRD), std::free);
+        vexoThrow() << "the NRRD header cannot be read: " << (message ? message.get() : "");
+      }
+      std::vector<fs::path> files;
+      const std::string folder = io->path != nullptr ? io->path : fs::path(path).parent_path().string();
+      const auto relative = [&](const std::string &name) { return fs::path(name).is_absolute() ? fs::path(name) : fs::path(folder) / name; };
+      if (io->dataFNFormat != nullptr)
+        for (const std::string &name : NumberedNames(io->dataFNFormat, io->dataFNMin, io->dataFNMax, io->dataFNStep))
+          files.push_back(relative(name));
+      else
+        for (unsigned int i = 0; io->dataFNArr != nullptr && i < io->dataFNArr->len; ++i)
+          files.push_back(relative(io->dataFN[i]));
+      std::uint64_t stored = 0;
+      if (files.empty())
+        stored = RegularFileSize(path, "the file");
+      for (const fs::path &file : files)
+        stored += DataFileSize(path, file);
+
+      if (io->encoding != nullptr && io->encoding->isCompression)
+        RefuseBeyondCompressionBound(stored, bytes);
+      else if (io->encoding != nullptr && std::string(io->encoding->name) != "raw")
+        RefuseShortData(CheckedProduct(stored, nrrdElementSize(nrrd.get()), "bytes"), bytes); // text: a digit a value at least
+      else
+        RefuseShortData(stored, bytes);
+    }
+
+    void CheckCompressedBound(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
+    {
+      RefuseBeyondCompressionBound(RegularFileSize(path, "the file"), bytes);
+    }
+  } // namespace imagefilechecks
+} // namespace vexo

@@ -1,0 +1,254 @@
+// Checks of PNG, JPEG, BMP and TIFF files. PNG and JPEG files are decoded once with their own
+// libraries, whose errors are caught here with the libraries' error callbacks: ITK's readers of
+// both formats abort or crash on the same damage.
+
+#include "vexoimagefilechecks.h"
+
+#include "vexoexception.h"
+
+#include <itkBMPImageIO.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+// libjpeg's header needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace vexo
+{
+  namespace imagefilechecks
+  {
+    namespace
+    {
+      using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
+
+      File OpenFile(const std::string &path)
+      {
+        File file(std::fopen(path.c_str(), "rb"), std::fclose);
+        if (!file)
+          vexoThrow() << "the file cannot be opened";
+        return file;
+      }
+
+      void RefuseDeclaredSize(std::uint64_t fileBytes, std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerRow, const char *format)
+      {
+        // Every stored byte decodes to at most DeflateRatio bytes (PNG's deflate; JPEG and the
+        // others stay far below it).
+        const std::uint64_t limit = fileBytes * DeflateRatio;
+        if (height != 0 && bytesPerRow > limit / height)
+          vexoThrow() << "the " << format << " header declares " << width << " x " << height
+                      << " pixels, more than the file's " << fileBytes << " bytes can hold";
+      }
+
+      struct PngFailure
+      {
+        char message[256];
+      };
+
+      void PngError(png_structp png, png_const_charp message)
+      {
+        auto *failure = static_cast<PngFailure *>(png_get_error_ptr(png));
+        std::snprintf(failure->message, sizeof(failure->message), "%s", message);
+        png_longjmp(png, 1);
+      }
+
+      void PngWarning(png_structp, png_const_charp) {}
+
+      struct PngReadGuard
+      {
+        png_structp png = nullptr;
+        png_infop info = nullptr;
+        ~PngReadGuard()
+        {
+          if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        }
+      };
+
+      // The two functions that libpng may jump out of hold no object with a destructor.
+      bool ReadPngInfo(png_structp png, png_infop info, std::FILE *file)
+      {
+        if (setjmp(png_jmpbuf(png)))
+          return false;
+        png_init_io(png, file);
+        png_set_sig_bytes(png, 8);
+        png_read_info(png, info);
+        return true;
+      }
+
+      bool ReadPngRows(png_structp png, png_infop info, png_bytep row, png_uint_32 height)
+      {
+        if (setjmp(png_jmpbuf(png)))
+          return false;
+        const int passes = png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        for (int pass = 0; pass < passes; ++pass)
+          for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, row, nullptr);
+        png_read_end(png, nullptr);
+        return true;
+      }
+
+      struct JpegFailure
+      {
+        jpeg_error_mgr manager;
+        std::jmp_buf jump;
+        char message[JMSG_LENGTH_MAX];
+        int damage; // warnings that mean damaged data
+        char warning[JMSG_LENGTH_MAX];
+        bool tooLarge;
+      };
+
+      void JpegErrorExit(j_common_ptr info)
+      {
+        auto *failure = reinterpret_cast<JpegFailure *>(info->err);
+        (*info->err->format_message)(info, failure->message);
+        std::longjmp(failure->jump, 1);
+      }
+
+      void JpegMessage(j_common_ptr info, int level)
+      {
+        // libjpeg goes on after damaged data with grey voxels and a warning.
+        auto *failure = reinterpret_cast<JpegFailure *>(info->err);
+        const int code = info->err->msg_code;
+        const bool damage = code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_JPEG_EOF ||
+                            code == JWRN_MUST_RESYNC || code == JWRN_NOT_SEQUENTIAL || code == JWRN_BOGUS_PROGRESSION;
+        if (level < 0 && damage && failure->damage++ == 0)
+          (*info->err->format_message)(info, failure->warning);
+      }
+
+      bool DecodeJpeg(jpeg_decompress_struct *info, JpegFailure *failure, std::FILE *file, std::uint64_t fileBytes)
+      {
+        if (setjmp(failure->jump))
+          return false;
+        jpeg_stdio_src(info, file);
+        jpeg_read_header(info, TRUE);
+        const std::uint64_t width = info->image_width, height = info->image_height;
+        const std::uint64_t components = static_cast<std::uint64_t>(info->num_components);
+        if (height != 0 && width * components > fileBytes * DeflateRatio / height)
+        {
+          failure->tooLarge = true;
+          return true;
+        }
+        jpeg_start_decompress(info);
+        JSAMPARRAY row =
+          (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * info->output_components, 1);
+        while (info->output_scanline < info->output_height)
+          jpeg_read_scanlines(info, row, 1);
+        jpeg_finish_decompress(info);
+        return true;
+      }
+
+      template <class T>
+      T LittleEndian(const unsigned char *bytes)
+      {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+          value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+        return static_cast<T>(value);
+      }
+    } // namespace
+
+    void CheckPngFile(const std::string &path)
+    {
+      const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+      File file = OpenFile(path);
+      png_byte signature[8] = {};
+      if (std::fread(signature, 1, sizeof(signature), file.get()) != sizeof(signature) || png_sig_cmp(signature, 0, sizeof(signature)) != 0)
+        vexoThrow() << "the file is not a PNG file (it lacks the PNG signature)";
+
+      PngFailure failure{};
+      PngReadGuard guard;
+      png_structp png = guard.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
+      png_infop info = guard.info = png != nullptr ? png_create_info_struct(png) : nullptr;
+      if (png == nullptr || info == nullptr)
+        vexoThrow() << "the PNG reader cannot be set up";
+      // libpng allocates what the length of a text, profile, palette-suggestion or calibration
+      // chunk declares (up to 2 GiB) before it reads the chunk. The check needs none of them: they
+      // are skipped unread, so a chunk longer than the file ends the read at the file's end. What
+      // ITK's reader takes from them is checked in its header.
+      static const png_byte skipped[] = "iCCP\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt\0eXIf";
+      png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 8);
+      png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(fileBytes * DeflateRatio + 4096));
+      if (!ReadPngInfo(png, info, file.get()))
+        vexoThrow() << "the PNG data are damaged (" << failure.message << ")";
+      const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+      const std::uint64_t rowBytes = png_get_rowbytes(png, info);
+      // Each stored row starts with a filter byte.
+      RefuseDeclaredSize(fileBytes, width, height, rowBytes + 1, "PNG");
+      std::vector<png_byte> row(rowBytes);
+      if (!ReadPngRows(png, info, row.data(), height))
+        vexoThrow() << "the PNG data are damaged (" << failure.message << ")";
+    }
+
+    void CheckJpegFile(const std::string &path)
+    {
+      const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+      File file = OpenFile(path);
+      JpegFailure failure{};
+      jpeg_decompress_struct info{};
+      info.err = jpeg_std_error(&failure.manager);
+      failure.manager.error_exit = JpegErrorExit;
+      failure.manager.emit_message = JpegMessage;
+      jpeg_create_decompress(&info);
+      const bool decoded = DecodeJpeg(&info, &failure, file.get(), fileBytes);
+      const std::uint64_t width = info.image_width, height = info.image_height;
+      jpeg_destroy_decompress(&info);
+      if (!decoded)
+        vexoThrow() << "the JPEG data are damaged (" << failure.message << ")";
+      if (failure.tooLarge)
+        vexoThrow() << "the JPEG header declares " << width << " x " << height << " pixels, more than the file's " << fileBytes
+                    << " bytes can hold";
+      if (failure.damage > 0)
+        vexoThrow() << "the JPEG data are damaged (" << failure.warning << ")";
+    }
+
+    void CheckTiffFile(const std::string &path)
+    {
+      // libtiff's own reader; its complaints reach the exception through ITK's reader, not the console.
+      TIFFSetErrorHandler(nullptr);
+      TIFFSetWarningHandler(nullptr);
+      std::unique_ptr<TIFF, void (*)(TIFF *)> tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+      if (!tiff)
+        return; // ITK's reader refuses it with its reason
+      // ITK's reader copies the 20 characters that the date's definition fixes, whatever the file holds.
+      char *date = nullptr;
+      if (TIFFGetField(tiff.get(), TIFFTAG_DATETIME, &date) == 1 && date != nullptr && std::strlen(date) < 19)
+        vexoThrow() << "the TIFF date \"" << date << "\" has " << std::strlen(date) << " characters, not the 19 of its format";
+    }
+
+    void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
+    {
+      const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+      // Where the pixels start and how many bits each takes, from the file and info headers.
+      unsigned char header[30] = {};
+      std::ifstream(path, std::ios::binary).read(reinterpret_cast<char *>(header), sizeof(header));
+      const std::uint64_t dataOffset = LittleEndian<std::uint32_t>(header + 10);
+      const std::uint64_t bitsPerPixel = LittleEndian<std::uint16_t>(header + 28);
+      const std::uint64_t width = io.GetDimensions(0), height = io.GetNumberOfDimensions() > 1 ? io.GetDimensions(1) : 1;
+      const std::uint64_t stored = fileBytes > dataOffset ? fileBytes - dataOffset : 0;
+      if (io.GetNumberOfDimensions() < 1 || bitsPerPixel == 0 || bitsPerPixel > 32)
+        vexoThrow() << "the BMP header is damaged";
+      const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+      const long compression = dynamic_cast<itk::BMPImageIO *>(&io) != nullptr ? static_cast<itk::BMPImageIO &>(io).GetBMPCompression() : 0;
+      if (compression == 0)
+      {
+        if (height != 0 && rowBytes > stored / height)
+          vexoThrow() << "the file holds " << stored << " bytes of pixels, its header declares " << width << " x " << height
+                      << " pixels of " << bitsPerPixel << " bits (the file is cut short or its header is wrong)";
+      }
+      else if (height != 0 && width > stored * 128 / height) // run-length codes: 2 bytes for at most 255 pixels
+      {
+        vexoThrow() << "the BMP header declares " << width << " x " << height << " pixels, more than the file's " << stored
+                    << " bytes of run-length codes can hold";
+      }
+    }
+  } // namespace imagefilechecks
+} // namespace vexo
