@@ -15,15 +15,17 @@ namespace vexo
 {
   template <typename TPixel, unsigned int VDimension>
   void CalculateImageDescriptionFeatures(const itk::Image<TPixel, VDimension> *image,
-                                         Image::Pointer mask,
+                                         const FeatureRegion &featureRegion,
                                          FeatureValueList &featureList,
                                          std::string prefix)
   {
+    using ImageType = itk::Image<TPixel, VDimension>;
     using MaskType = itk::Image<unsigned short, VDimension>;
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
     if (image == nullptr)
       vexoThrow() << ImageDescriptionNoImageText;
+    const Image::Pointer &mask = featureRegion.GetWholeMask();
     if (mask.IsNull())
       vexoThrow() << ImageDescriptionNoMaskText;
     const auto region = image->GetLargestPossibleRegion();
@@ -31,27 +33,12 @@ namespace vexo
     if (image->GetBufferedRegion() != region)
       vexoThrow() << "Image description: the image holds only part of its voxels in memory";
 
-    typename MaskType::Pointer itkMask;
-    CastToItkImage(static_cast<const Image *>(mask.GetPointer()), itkMask);
-
-    // One pass in memory order, first axis fastest, with the voxel's index kept alongside.
+    // The whole image in memory order.
     const TPixel *voxel = image->GetBufferPointer();
-    const unsigned short *inside = itkMask->GetBufferPointer();
     const std::uint64_t voxelCount = region.GetNumberOfPixels();
-
     TPixel imageMinimum = std::numeric_limits<TPixel>::max();
     TPixel imageMaximum = std::numeric_limits<TPixel>::lowest();
     double imageSum = 0.0;
-    std::uint64_t insideCount = 0;
-    double insideSum = 0.0;
-    bool insideHasValue = false;
-    TPixel insideMinimum = imageMinimum;
-    TPixel insideMaximum = imageMaximum;
-    itk::Index<VDimension> lowest, highest, index;
-    lowest.Fill(std::numeric_limits<itk::IndexValueType>::max());
-    highest.Fill(std::numeric_limits<itk::IndexValueType>::lowest());
-    index.Fill(0);
-
     for (std::uint64_t k = 0; k < voxelCount; ++k)
     {
       const TPixel value = voxel[k];
@@ -61,8 +48,33 @@ namespace vexo
       if (value > imageMaximum)
         imageMaximum = value;
       imageSum += static_cast<double>(value);
+    }
+
+    // The masked voxels, on the region in memory order (the whole image's order), first axis fastest,
+    // with the voxel's index in the region kept alongside.
+    const auto regionImage = ToItkImage<ImageType>(static_cast<const Image *>(featureRegion.GetImage().GetPointer()));
+    typename MaskType::Pointer itkMask;
+    CastToItkImage(static_cast<const Image *>(featureRegion.GetMask().GetPointer()), itkMask);
+    const auto maskRegion = regionImage->GetLargestPossibleRegion();
+    const TPixel *regionVoxel = regionImage->GetBufferPointer();
+    const unsigned short *inside = itkMask->GetBufferPointer();
+    const std::uint64_t regionCount = maskRegion.GetNumberOfPixels();
+
+    std::uint64_t insideCount = 0;
+    double insideSum = 0.0;
+    bool insideHasValue = false;
+    TPixel insideMinimum = std::numeric_limits<TPixel>::max();
+    TPixel insideMaximum = std::numeric_limits<TPixel>::lowest();
+    itk::Index<VDimension> lowest, highest, index;
+    lowest.Fill(std::numeric_limits<itk::IndexValueType>::max());
+    highest.Fill(std::numeric_limits<itk::IndexValueType>::lowest());
+    index.Fill(0);
+
+    for (std::uint64_t k = 0; k < regionCount; ++k)
+    {
       if (inside[k] != 0)
       {
+        const TPixel value = regionVoxel[k];
         ++insideCount;
         insideSum += static_cast<double>(value);
         if (value == value)
@@ -81,7 +93,7 @@ namespace vexo
       }
       for (unsigned int d = 0; d < VDimension; ++d)
       {
-        if (++index[d] < static_cast<itk::IndexValueType>(region.GetSize(d)))
+        if (++index[d] < static_cast<itk::IndexValueType>(maskRegion.GetSize(d)))
           break;
         index[d] = 0;
       }
@@ -99,7 +111,15 @@ namespace vexo
     };
 
     const auto imageSize = region.GetSize();
-    const auto maskSize = itkMask->GetLargestPossibleRegion().GetSize();
+    // The whole mask's size and spacing, as its toolkit view has them.
+    itk::Size<VDimension> maskSize;
+    itk::Vector<double, VDimension> maskSpacing;
+    const Vector3D wholeMaskSpacing = mask->GetGeometry(0)->GetSpacing();
+    for (unsigned int d = 0; d < VDimension; ++d)
+    {
+      maskSize[d] = mask->GetDimension(static_cast<int>(d));
+      maskSpacing[d] = wholeMaskSpacing[d];
+    }
     const double values[NumberOfImageDescriptionValues] = {
       sizeAlong(imageSize, 0),
       sizeAlong(imageSize, 1),
@@ -116,9 +136,9 @@ namespace vexo
       extentAlong(0),
       extentAlong(1),
       extentAlong(2),
-      spacingAlong(itkMask->GetSpacing(), 0),
-      spacingAlong(itkMask->GetSpacing(), 1),
-      spacingAlong(itkMask->GetSpacing(), 2),
+      spacingAlong(maskSpacing, 0),
+      spacingAlong(maskSpacing, 1),
+      spacingAlong(maskSpacing, 2),
       static_cast<double>(insideCount),
       insideCount == 0 ? NaN : insideSum / static_cast<double>(insideCount),
       insideHasValue ? static_cast<double>(insideMinimum) : NaN,

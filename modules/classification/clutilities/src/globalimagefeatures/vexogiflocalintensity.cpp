@@ -2,6 +2,7 @@
 
 #include <quolog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -15,7 +16,30 @@ namespace vexo
   namespace
   {
     constexpr const char *UsingParametersFunction = "vexo::GIFLocalIntensity::CalculateFeaturesUsingParameters";
-  }
+
+    /** The peaks average every image voxel within the range (in mm) around a masked voxel, inside
+     *  the mask or not: the reach is the largest neighbourhood radius in voxels, ceil(range /
+     *  spacing) along the finest axis, as the peak filter forms it. A radius beyond the image's
+     *  largest size reaches as far as that size. */
+    unsigned int ReachOf(const Image &image, double range)
+    {
+      const unsigned int dimension = image.GetDimension();
+      unsigned int largestSize = 1;
+      for (unsigned int axis = 0; axis < dimension; ++axis)
+        largestSize = std::max(largestSize, image.GetDimension(static_cast<int>(axis)));
+      const Vector3D spacing = image.GetGeometry(0)->GetSpacing();
+      unsigned int reach = 0;
+      for (unsigned int axis = 0; axis < dimension && axis < 3; ++axis)
+      {
+        const double radius = std::ceil(range / spacing[axis]);
+        // Written so that NaN takes the largest size too.
+        const unsigned int voxels =
+          radius < static_cast<double>(largestSize) ? static_cast<unsigned int>(radius) : largestSize;
+        reach = std::max(reach, voxels);
+      }
+      return reach;
+    }
+  } // namespace
 
   bool IsValidLocalIntensityRange(double range) { return std::isfinite(range) && range > 0.0; }
 
@@ -58,11 +82,13 @@ namespace vexo
     LocalIntensitySettings settings;
     settings.range = GetRange();
     settings.prefix = FeatureDescriptionPrefix();
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
+    const FeatureRegion region(image, mask, ReachOf(*image, settings.range));
+    const Image *regionImage = region.GetImage().GetPointer();
+    AccessByItk(regionImage, [&](auto *typed) {
       constexpr unsigned int dimension = std::remove_pointer_t<decltype(typed)>::ImageDimension;
       // Two-dimensional images returned above: only the 3-D instances exist.
       if constexpr (dimension == 3)
-        CalculateLocalIntensityPeaks(typed, mask, featureList, settings);
+        CalculateLocalIntensityPeaks(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
   }
