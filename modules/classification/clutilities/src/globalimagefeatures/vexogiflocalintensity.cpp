@@ -17,24 +17,41 @@ namespace vexo
   {
     constexpr const char *UsingParametersFunction = "vexo::GIFLocalIntensity::CalculateFeaturesUsingParameters";
 
-    /** The peaks average every image voxel within the range (in mm) around a masked voxel, inside
-     *  the mask or not: the reach is the largest neighbourhood radius in voxels, ceil(range /
-     *  spacing) along the finest axis, as the peak filter forms it. A radius beyond the image's
-     *  largest size reaches as far as that size. */
+    /** The peaks average every image voxel closer than the range (in mm) to a masked voxel, inside
+     *  the mask or not: the reach is the largest offset o along an axis with o * spacing below the
+     *  range, with a margin for the rounding of the peak filter's distances. The bound holds for an
+     *  orthonormal direction; with another direction (or a reach beyond the image's largest size)
+     *  the image is kept whole. */
     unsigned int ReachOf(const Image &image, double range)
     {
-      const unsigned int dimension = image.GetDimension();
+      constexpr double DirectionTolerance = 1e-6;
+      constexpr double RangeMargin = 1e-5;
+      const unsigned int dimension = std::min(image.GetDimension(), 3u);
       unsigned int largestSize = 1;
       for (unsigned int axis = 0; axis < dimension; ++axis)
         largestSize = std::max(largestSize, image.GetDimension(static_cast<int>(axis)));
-      const Vector3D spacing = image.GetGeometry(0)->GetSpacing();
+      const BaseGeometry *geometry = image.GetGeometry(0);
+      if (geometry == nullptr)
+        return largestSize;
+      const Vector3D spacing = geometry->GetSpacing();
+      const auto &matrix = geometry->GetIndexToWorldTransform()->GetMatrix();
+      for (unsigned int r = 0; r < 3; ++r)
+        for (unsigned int c = 0; c < 3; ++c)
+        {
+          double dot = 0.0;
+          for (unsigned int k = 0; k < 3; ++k)
+            dot += matrix[k][r] / spacing[r] * (matrix[k][c] / spacing[c]);
+          // Written so that NaN keeps the image whole too.
+          if (!(std::abs(dot - (r == c ? 1.0 : 0.0)) < DirectionTolerance))
+            return largestSize;
+        }
       unsigned int reach = 0;
-      for (unsigned int axis = 0; axis < dimension && axis < 3; ++axis)
+      for (unsigned int axis = 0; axis < dimension; ++axis)
       {
-        const double radius = std::ceil(range / spacing[axis]);
-        // Written so that NaN takes the largest size too.
+        // The largest whole number below the limit.
+        const double offset = std::ceil(range * (1.0 + RangeMargin) / spacing[axis]) - 1.0;
         const unsigned int voxels =
-          radius < static_cast<double>(largestSize) ? static_cast<unsigned int>(radius) : largestSize;
+          offset < static_cast<double>(largestSize) ? static_cast<unsigned int>(std::max(offset, 0.0)) : largestSize;
         reach = std::max(reach, voxels);
       }
       return reach;
