@@ -149,7 +149,7 @@ namespace
     auto value2 = [](const itk::Index<3> &i) -> float {
       if (Noise(i) < 0.04)
         return std::numeric_limits<float>::quiet_NaN();
-      return i[1] >= 26 ? float(10.0 + 5.0 * Noise(i)) : float(-400.0 + 900.0 * Noise(i));
+      return i[1] >= 26 ? float(10.0 + 30.0 * Noise(i)) : float(-400.0 + 900.0 * Noise(i));
     };
     auto band = [](const itk::Index<3> &i) -> float { return (i[1] >= 27 && Noise(i) > 0.2) ? 1.0f : 0.0f; };
     scenarios.push_back({"2-D float image with NaN, mask along the last rows", MakeImage<float, 2>(size2, value2),
@@ -204,7 +204,7 @@ namespace
        [](AbstractGlobalImageFeature &f, const Inputs &) {
          f.SetUseBins(false);
          f.SetUseBinsize(true);
-         f.SetBinsize(2.5);
+         f.SetBinsize(7.5);
        }},
       {"given minimum, maximum from the whole image, direction 2",
        [](AbstractGlobalImageFeature &f, const Inputs &) {
