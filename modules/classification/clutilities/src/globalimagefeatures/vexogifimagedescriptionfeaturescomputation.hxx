@@ -3,9 +3,14 @@
 
 #include "vexogifimagedescriptionfeatures.h"
 
+#include <itkMultiThreaderBase.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
@@ -13,6 +18,43 @@
 
 namespace vexo
 {
+  /** The sum of `count` voxels as one pass in memory order adds them in double precision. Integers
+   *  whose every partial sum stays below 2^53 in magnitude add exactly in any order: they are summed
+   *  in 64-bit integers in slices on ITK's multithreader. Other voxels are added in order. */
+  template <typename TPixel>
+  double SumOfVoxels(const TPixel *voxel, std::uint64_t count, const ImageIntensityRange &range)
+  {
+    if constexpr (std::is_integral_v<TPixel>)
+    {
+      constexpr double ExactIntegers = 9007199254740992.0; // 2^53
+      const double largest = std::max(std::abs(range.PixelTypeMinimum()), std::abs(range.PixelTypeMaximum()));
+      if (count > 0 && largest * static_cast<double>(count) < ExactIntegers)
+      {
+        const std::uint64_t slices = std::min<std::uint64_t>(count, 64);
+        std::vector<std::int64_t> sums(slices, 0);
+        auto threader = itk::MultiThreaderBase::New();
+        threader->ParallelizeArray(
+          0,
+          slices,
+          [&](itk::SizeValueType slice) {
+            std::int64_t sum = 0;
+            for (std::uint64_t k = count * slice / slices, end = count * (slice + 1) / slices; k < end; ++k)
+              sum += static_cast<std::int64_t>(voxel[k]);
+            sums[slice] = sum;
+          },
+          nullptr);
+        std::int64_t total = 0;
+        for (const std::int64_t sum : sums)
+          total += sum;
+        return static_cast<double>(total);
+      }
+    }
+    double sum = 0.0;
+    for (std::uint64_t k = 0; k < count; ++k)
+      sum += static_cast<double>(voxel[k]);
+    return sum;
+  }
+
   template <typename TPixel, unsigned int VDimension>
   void CalculateImageDescriptionFeatures(const itk::Image<TPixel, VDimension> *image,
                                          const FeatureRegion &featureRegion,
@@ -33,22 +75,13 @@ namespace vexo
     if (image->GetBufferedRegion() != region)
       vexoThrow() << "Image description: the image holds only part of its voxels in memory";
 
-    // The whole image in memory order.
-    const TPixel *voxel = image->GetBufferPointer();
+    // The whole image: its range is found by the region step (once for all classes), its sum here.
     const std::uint64_t voxelCount = region.GetNumberOfPixels();
-    TPixel imageMinimum = std::numeric_limits<TPixel>::max();
-    TPixel imageMaximum = std::numeric_limits<TPixel>::lowest();
-    double imageSum = 0.0;
-    for (std::uint64_t k = 0; k < voxelCount; ++k)
-    {
-      const TPixel value = voxel[k];
-      // Comparisons with NaN are false: a NaN voxel is never a minimum or maximum.
-      if (value < imageMinimum)
-        imageMinimum = value;
-      if (value > imageMaximum)
-        imageMaximum = value;
-      imageSum += static_cast<double>(value);
-    }
+    const ImageIntensityRange range = featureRegion.GetWholeImageRange();
+    // A NaN voxel is never a minimum or maximum; an image without comparable voxels keeps the starts.
+    const TPixel imageMinimum = static_cast<TPixel>(range.PixelTypeMinimum());
+    const TPixel imageMaximum = static_cast<TPixel>(range.PixelTypeMaximum());
+    const double imageSum = SumOfVoxels(image->GetBufferPointer(), voxelCount, range);
 
     // The masked voxels, on the region in memory order (the whole image's order), first axis fastest,
     // with the voxel's index in the region kept alongside.
