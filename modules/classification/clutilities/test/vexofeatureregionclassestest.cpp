@@ -304,6 +304,7 @@ TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImag
         SCOPED_TRACE(featureClass + ", " + settings.what);
         const Outcome whole = Compute(featureClass, settings, inputs, true);
         EXPECT_EQ(whole.error, "");
+        // Local intensity is defined on volumes only: it gives no value for a 2-D image.
         if (volume || featureClass != "GIFLocalIntensity")
           EXPECT_FALSE(whole.values.empty()) << "nothing computed";
         // Twice on the region: the second call reuses the mask's box and the image's range.
