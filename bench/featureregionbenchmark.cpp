@@ -31,7 +31,16 @@
 #include "vexogifcooccurencematrix2.h"
 #include "vexogiffirstordernumericstatistics.h"
 #include "vexogiffirstorderstatistics.h"
+#include "vexogiffirstorderhistogramstatistics.h"
+#include "vexogifgreyleveldistancezone.h"
 #include "vexogifgreylevelrunlength.h"
+#include "vexogifgreylevelsizezone.h"
+#include "vexogifimagedescriptionfeatures.h"
+#include "vexogifintensityvolumehistogramfeatures.h"
+#include "vexogiflocalintensity.h"
+#include "vexogifneighbourhoodgreyleveldifference.h"
+#include "vexogifneighbourhoodgreytonedifferencefeatures.h"
+#include "vexogifneighbouringgreyleveldependencefeatures.h"
 #include "vexoimageaccessor.h"
 #include "vexoimagebridgeinstances.h"
 
@@ -131,6 +140,15 @@ namespace
       {"Cooccurence2", Make<vexo::GIFCooccurenceMatrix2>},
       {"RunLength", Make<vexo::GIFGreyLevelRunLength>},
       {"DeprecatedCooccurence", Make<vexo::GIFCooccurenceMatrix>},
+      {"ImageDescription", Make<vexo::GIFImageDescriptionFeatures>},
+      {"FirstOrderHistogram", Make<vexo::GIFFirstOrderHistogramStatistics>},
+      {"GreyLevelDifference", Make<vexo::GIFNeighbourhoodGreyLevelDifference>},
+      {"Dependence", Make<vexo::GIFNeighbouringGreyLevelDependenceFeature>},
+      {"SizeZone", Make<vexo::GIFGreyLevelSizeZone>},
+      {"DistanceZone", Make<vexo::GIFGreyLevelDistanceZone>},
+      {"LocalIntensity", Make<vexo::GIFLocalIntensity>},
+      {"IntensityVolumeHistogram", Make<vexo::GIFIntensityVolumeHistogramFeatures>},
+      {"GreyToneDifference", Make<vexo::GIFNeighbourhoodGreyToneDifferenceFeatures>},
     };
     return classes;
   }

@@ -97,6 +97,10 @@ namespace vexo
     static void SetWholeImageMode(bool on);
     static bool GetWholeImageMode();
 
+    /** Grows every region by `voxels` less than its class's reach (never below 0), for the whole
+     *  process. For tests that check that their inputs notice a region one voxel too small. */
+    static void SetReachShortfall(unsigned int voxels);
+
   private:
     void Resolve() const;
 

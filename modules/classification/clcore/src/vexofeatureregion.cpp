@@ -20,6 +20,7 @@ namespace vexo
   namespace
   {
     std::atomic<bool> WholeImageMode{false};
+    std::atomic<unsigned int> ReachShortfall{0};
 
     // A region that holds more than this share of the image is not worth a copy.
     constexpr double LargestCroppedShare = 0.5;
@@ -352,6 +353,8 @@ namespace vexo
 
   bool FeatureRegion::GetWholeImageMode() { return WholeImageMode; }
 
+  void FeatureRegion::SetReachShortfall(unsigned int voxels) { ReachShortfall = voxels; }
+
   ImageIntensityRange FeatureRegion::WholeImageRange(const Image::Pointer &image)
   {
     if (image.IsNull())
@@ -423,10 +426,12 @@ namespace vexo
     if (!box.any)
       return;
 
+    const unsigned int shortfall = ReachShortfall;
+    const unsigned int reach = m_Reach > shortfall ? m_Reach - shortfall : 0;
     itk::ImageRegion<3> region;
     for (unsigned int d = 0; d < 3; ++d)
     {
-      const std::int64_t grow = d < dimension ? std::int64_t(m_Reach) : 0;
+      const std::int64_t grow = d < dimension ? std::int64_t(reach) : 0;
       const std::int64_t low = std::max<std::int64_t>(0, box.low[d] - grow);
       const std::int64_t high = std::min<std::int64_t>(std::int64_t(size[d]) - 1, box.high[d] + grow);
       region.SetIndex(d, low);

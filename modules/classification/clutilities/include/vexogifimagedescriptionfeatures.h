@@ -26,18 +26,20 @@ namespace vexo
   extern const std::array<const char *, NumberOfImageDescriptionValues> ImageDescriptionNames;
 
   /**
-   * Appends the 22 description values of `image` and `mask` to `featureList`, each named `prefix`
+   * Appends the 22 description values of `image` and the whole mask of `region` (the region step
+   * of `image` and its mask, of reach 0) to `featureList`, each named `prefix`
    * followed by its name: sizes and spacings of both, the image's mean, minimum and maximum, and of
    * the voxels whose mask value (as unsigned short) is not 0 their bounding box in voxels, count,
    * mean, minimum and maximum. A 2-D image reports size 1, spacing 1 and bounding box 1 along z.
    * A NaN voxel counts in the means (which become NaN) but is never a minimum or maximum. An empty
    * mask gives a count of 0 and NaN for the mask's mean, minimum, maximum and bounding box; a mask
    * whose voxels are all NaN gives NaN for its minimum and maximum. Throws vexo::Exception, with
-   * `featureList` unchanged, for a missing mask or a mask of another size.
+   * `featureList` unchanged, for a missing mask or a mask of another size. The image's values are
+   * found on the whole image; the mask's voxel values on the region, which holds every masked voxel.
    */
   template <typename TPixel, unsigned int VDimension>
   void CalculateImageDescriptionFeatures(const itk::Image<TPixel, VDimension> *image,
-                                         Image::Pointer mask,
+                                         const FeatureRegion &region,
                                          FeatureValueList &featureList,
                                          std::string prefix);
 

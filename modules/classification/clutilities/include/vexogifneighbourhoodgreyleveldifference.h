@@ -6,6 +6,7 @@
 #include <itkImage.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ namespace vexo
     bool UseCtRange = false;
     double Range = 1.0;
     int Direction = 0;
+    /** The intensity range of the whole image when `image` is a part of it; when empty, the range
+     *  of `image` itself. */
+    std::optional<ImageIntensityRange> WholeImageRange;
   };
 
   /** The bin count of a range value: its integer part, or 256 when that is below 2 or the value is

@@ -98,7 +98,7 @@ namespace vexo
 
   private:
     /** The features with the quantifier as it was last initialised. */
-    FeatureValueList CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask);
+    FeatureValueList CalculateWithQuantifier(const FeatureRegion &region);
 
     int m_Range = 1;
   };

@@ -169,7 +169,7 @@ namespace vexo
   private:
     void CheckRange(double range) const;
     /** The features with the quantifier as it was last initialised. */
-    FeatureValueList CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask);
+    FeatureValueList CalculateWithQuantifier(const FeatureRegion &region);
 
     double m_Range = 1.0;
     int m_Alpha = 0;

@@ -17,6 +17,12 @@
 
 #include "driver/featuretestdriver.h"
 #include "usany.h"
+#include "vexogifcooccurencematrix2.h"
+#include "vexogifgreyleveldistancezone.h"
+#include "vexogiflocalintensity.h"
+#include "vexogifneighbourhoodgreyleveldifference.h"
+#include "vexogifneighbourhoodgreytonedifferencefeatures.h"
+#include "vexogifneighbouringgreyleveldependencefeatures.h"
 #include "vexoimagebridgeinstances.h"
 
 namespace
@@ -90,7 +96,17 @@ namespace
     const char *what;
     vexo::Image::Pointer image;
     vexo::Image::Pointer mask;
+    /** A mask of the image's size for the distance-zone class's distances. */
+    vexo::Image::Pointer distanceMask;
   };
+
+  /** The half of an image with x below `half`. */
+  template <unsigned int D>
+  vexo::Image::Pointer LowerHalf(const itk::Size<D> &size)
+  {
+    const itk::IndexValueType half = itk::IndexValueType(size[0] / 2);
+    return MakeImage<unsigned char, D>(size, [half](const itk::Index<3> &i) -> unsigned char { return i[0] < half ? 1 : 0; });
+  }
 
   // Masked voxels hold 100 to 400; the rest of the image -3000 to 6000, and the voxels right around
   // the mask's box hold the type's extremes, so that a class reading a voxel it should not, or
@@ -120,12 +136,12 @@ namespace
     };
     const itk::Size<3> size3 = {{30, 26, 22}};
     scenarios.push_back({"3-D short image, mask in a small part", MakeImage<short, 3>(size3, value3),
-                         MakeImage<unsigned char, 3>(size3, blob3)});
+                         MakeImage<unsigned char, 3>(size3, blob3), LowerHalf(size3)});
 
     // The mask touches three faces of the image: its box starts at voxel (0, 0, 0).
     auto corner = [](const itk::Index<3> &i) -> short { return (i[0] < 5 && i[1] < 4 && i[2] < 6 && Noise(i) > 0.3) ? 1 : 0; };
     scenarios.push_back({"3-D short image, mask at the image's corner", MakeImage<short, 3>(size3, value3),
-                         MakeImage<short, 3>(size3, corner)});
+                         MakeImage<short, 3>(size3, corner), LowerHalf(size3)});
 
     // 2-D float image with NaN voxels inside and outside the mask; a band of the mask spans the
     // whole width and touches the last row.
@@ -133,11 +149,11 @@ namespace
     auto value2 = [](const itk::Index<3> &i) -> float {
       if (Noise(i) < 0.04)
         return std::numeric_limits<float>::quiet_NaN();
-      return i[1] >= 26 ? float(10.0 + 5.0 * Noise(i)) : float(-400.0 + 900.0 * Noise(i));
+      return i[1] >= 26 ? float(10.0 + 30.0 * Noise(i)) : float(-400.0 + 900.0 * Noise(i));
     };
     auto band = [](const itk::Index<3> &i) -> float { return (i[1] >= 27 && Noise(i) > 0.2) ? 1.0f : 0.0f; };
     scenarios.push_back({"2-D float image with NaN, mask along the last rows", MakeImage<float, 2>(size2, value2),
-                         MakeImage<float, 2>(size2, band)});
+                         MakeImage<float, 2>(size2, band), LowerHalf(size2)});
 
     // An unsigned char image and a double mask whose 0.5 counts for no class.
     auto value8 = [&](const itk::Index<3> &i) -> unsigned char {
@@ -149,44 +165,75 @@ namespace
       return Noise(i) < 0.2 ? 0.5 : (Noise(i) < 0.4 ? 0.0 : 1.0);
     };
     scenarios.push_back({"3-D unsigned char image, double mask", MakeImage<unsigned char, 3>(size3, value8),
-                         MakeImage<double, 3>(size3, halves)});
+                         MakeImage<double, 3>(size3, halves), LowerHalf(size3)});
     return scenarios;
   }
 
   struct Settings
   {
     const char *what;
-    std::function<void(AbstractGlobalImageFeature &)> apply;
+    std::function<void(AbstractGlobalImageFeature &, const Inputs &)> apply;
     bool usingParameters = false;
   };
+
+  /** Sets the reach-defining setting of the classes that have one; others are left as they are. */
+  void SetClassRange(AbstractGlobalImageFeature &f, double range)
+  {
+    if (auto *local = dynamic_cast<vexo::GIFLocalIntensity *>(&f))
+      local->SetRange(range);
+    if (auto *tone = dynamic_cast<vexo::GIFNeighbourhoodGreyToneDifferenceFeatures *>(&f))
+      tone->SetRange(static_cast<int>(range));
+    if (auto *difference = dynamic_cast<vexo::GIFNeighbourhoodGreyLevelDifference *>(&f))
+      difference->SetRange(range);
+    if (auto *dependence = dynamic_cast<vexo::GIFNeighbouringGreyLevelDependenceFeature *>(&f))
+      dependence->SetRange(range);
+    if (auto *cooccurence = dynamic_cast<vexo::GIFCooccurenceMatrix2 *>(&f))
+      cooccurence->SetRange(range);
+  }
 
   std::vector<Settings> SettingsRows()
   {
     return {
-      {"defaults", [](AbstractGlobalImageFeature &) {}},
+      {"defaults", [](AbstractGlobalImageFeature &, const Inputs &) {}},
       {"quantifier over the whole image",
-       [](AbstractGlobalImageFeature &f) {
+       [](AbstractGlobalImageFeature &f, const Inputs &) {
          f.SetIgnoreMask(true);
          f.SetBins(40);
        }},
-      {"bin size from the masked minimum", [](AbstractGlobalImageFeature &f) {
+      {"bin size from the masked minimum",
+       [](AbstractGlobalImageFeature &f, const Inputs &) {
          f.SetUseBins(false);
          f.SetUseBinsize(true);
          f.SetBinsize(7.5);
        }},
       {"given minimum, maximum from the whole image, direction 2",
-       [](AbstractGlobalImageFeature &f) {
+       [](AbstractGlobalImageFeature &f, const Inputs &) {
          f.SetIgnoreMask(true);
          f.SetMinimumIntensity(-40000.0);
          f.SetUseMinimumIntensity(true);
          f.SetDirection(2);
        }},
+      // Ranges of 2: local intensity 2 mm, a radius of 3 voxels at the finest spacing of 0.7 mm.
+      {"range 2", [](AbstractGlobalImageFeature &f, const Inputs &) { SetClassRange(f, 2.0); }},
+      {"range 3 along direction 3", [](AbstractGlobalImageFeature &f, const Inputs &) {
+         SetClassRange(f, 3.0);
+         f.SetDirection(3);
+       }},
+      // A distance mask of its own: the distances need the whole image.
+      {"separate distance mask", [](AbstractGlobalImageFeature &f, const Inputs &inputs) { f.SetMorphMask(inputs.distanceMask); }},
       {"from parameters, two ranges",
-       [](AbstractGlobalImageFeature &f) {
+       [](AbstractGlobalImageFeature &f, const Inputs &) {
          ParameterMap parameters;
          parameters[f.GetLongName()] = us::Any(true);
          parameters["bins"] = us::Any(24);
-         parameters[f.GetOptionPrefix() + "::range"] = us::Any(std::string("1;2"));
+         // Each class's range option has its own type.
+         const std::string range = f.GetOptionPrefix() + "::range";
+         if (dynamic_cast<vexo::GIFLocalIntensity *>(&f))
+           parameters[range] = us::Any(2.5f);
+         else if (dynamic_cast<vexo::GIFNeighbourhoodGreyToneDifferenceFeatures *>(&f))
+           parameters[range] = us::Any(2);
+         else
+           parameters[range] = us::Any(std::string("1;2"));
          f.SetParameter(parameters);
        },
        true},
@@ -204,7 +251,7 @@ namespace
     FeatureRegion::SetWholeImageMode(wholeImage);
     Outcome outcome;
     AbstractGlobalImageFeature::Pointer feature = MakeFeature(featureClass);
-    settings.apply(*feature);
+    settings.apply(*feature, inputs);
     try
     {
       if (settings.usingParameters)
@@ -241,6 +288,8 @@ namespace
   }
 } // namespace
 
+// Every class computes values on every input and every row of settings, so that each comparison
+// shows something; the peaks of the local-intensity class are defined for volumes only.
 TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImage)
 {
   for (const Inputs &inputs : Scenarios())
@@ -248,18 +297,49 @@ TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImag
     SCOPED_TRACE(inputs.what);
     // Otherwise the comparison would show nothing.
     ASSERT_TRUE(FeatureRegion(inputs.image, inputs.mask, 0).IsCropped());
+    const bool volume = inputs.image->GetDimension() == 3;
     for (const std::string &featureClass : FeatureClassNames())
       for (const Settings &settings : SettingsRows())
       {
         SCOPED_TRACE(featureClass + ", " + settings.what);
         const Outcome whole = Compute(featureClass, settings, inputs, true);
+        EXPECT_EQ(whole.error, "");
         // Local intensity is defined on volumes only: it gives no value for a 2-D image.
-        if (featureClass != "GIFLocalIntensity" || inputs.image->GetDimension() >= 3)
-          EXPECT_FALSE(whole.values.empty() && whole.error.empty()) << "nothing computed";
+        if (volume || featureClass != "GIFLocalIntensity")
+          EXPECT_FALSE(whole.values.empty()) << "nothing computed";
         // Twice on the region: the second call reuses the mask's box and the image's range.
         ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
         ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
       }
+  }
+}
+
+// The classes that read voxels beyond the mask's bounding box give other values on a region one
+// voxel short of their reach: the inputs above would notice a reach that is too small.
+TEST(FeatureRegionClasses, ARegionOneVoxelShortOfTheReachGivesOtherValues)
+{
+  struct ShortfallGuard
+  {
+    ShortfallGuard() { FeatureRegion::SetReachShortfall(1); }
+    ~ShortfallGuard() { FeatureRegion::SetReachShortfall(0); }
+  };
+  const std::vector<Inputs> scenarios = Scenarios();
+  for (const char *featureClass :
+       {"GIFLocalIntensity", "GIFNeighbourhoodGreyToneDifferenceFeatures", "GIFGreyLevelDistanceZone"})
+  {
+    SCOPED_TRACE(featureClass);
+    bool anyDifferent = false;
+    for (const Inputs &inputs : scenarios)
+      for (const Settings &settings : SettingsRows())
+      {
+        const Outcome whole = Compute(featureClass, settings, inputs, true);
+        ShortfallGuard shortfall;
+        const Outcome region = Compute(featureClass, settings, inputs, false);
+        anyDifferent = anyDifferent || region.error != whole.error || region.values.size() != whole.values.size();
+        for (std::size_t k = 0; k < region.values.size() && k < whole.values.size(); ++k)
+          anyDifferent = anyDifferent || Bits(region.values[k].second) != Bits(whole.values[k].second);
+      }
+    EXPECT_TRUE(anyDifferent);
   }
 }
 

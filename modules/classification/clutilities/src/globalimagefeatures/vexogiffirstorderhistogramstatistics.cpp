@@ -12,6 +12,8 @@ namespace vexo
   {
     constexpr const char *UsingParametersFunction =
       "vexo::GIFFirstOrderHistogramStatistics::CalculateFeaturesUsingParameters";
+    // Only the voxels of label 1 are read.
+    constexpr unsigned int Reach = 0;
   }
 
   const std::array<const char *, NumberOfFirstOrderHistogramValues> FirstOrderHistogramNames = {
@@ -89,12 +91,12 @@ namespace vexo
   FeatureValueList GIFFirstOrderHistogramStatistics::CalculateFeatures(const Image::Pointer &image,
                                                                        const Image::Pointer &mask)
   {
-    InitializeQuantifier(image, mask, 256);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, Reach);
+    InitializeQuantifier(region, 256);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFFirstOrderHistogramStatistics::CalculateWithQuantifier(const Image::Pointer &image,
-                                                                             const Image::Pointer &mask)
+  FeatureValueList GIFFirstOrderHistogramStatistics::CalculateWithQuantifier(const FeatureRegion &region)
   {
     FirstOrderHistogramSettings settings;
     settings.minimum = GetQuantifier()->GetMinimum();
@@ -103,8 +105,9 @@ namespace vexo
     settings.prefix = FeatureDescriptionPrefix();
 
     FeatureValueList featureList;
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
-      CalculateFirstOrderHistogramFeatures(typed, mask, featureList, settings);
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) {
+      CalculateFirstOrderHistogramFeatures(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
   }
@@ -116,9 +119,10 @@ namespace vexo
   {
     if (GetParameter().count(GetLongName()) == 0)
       return;
-    InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
+    const FeatureRegion region(feature, maskNoNAN, Reach);
+    InitializeQuantifierFromParameters(region, 256);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderHistogramStartText;
-    const FeatureValueList features = CalculateWithQuantifier(feature, maskNoNAN);
+    const FeatureValueList features = CalculateWithQuantifier(region);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderHistogramFinishedText;
   }

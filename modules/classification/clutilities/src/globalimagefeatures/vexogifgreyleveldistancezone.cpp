@@ -17,6 +17,17 @@ namespace vexo
   {
     constexpr const char *UsingParametersFunction = "vexo::GIFGreyLevelDistanceZone::CalculateFeaturesUsingParameters";
     constexpr const char *ComputationFunction = "CalculateGreyLevelDistanceZoneFeatures";
+
+    /** The zones join masked voxels only, but a voxel's distance is measured to the nearest voxel
+     *  outside the distance mask, which may lie beyond the mask's bounding box. With the mask as the
+     *  distance mask, one voxel of reach suffices: every voxel of the ring around the box is outside
+     *  the mask, and no voxel beyond the ring is nearer to a voxel of the box than the ring voxel
+     *  on the way to it. A separate distance mask may hold voxels anywhere: its distances need the
+     *  whole image, which a reach beyond every image size keeps. */
+    unsigned int ReachOf(const Image::Pointer &distanceMask)
+    {
+      return distanceMask.IsNull() ? 1u : std::numeric_limits<unsigned int>::max();
+    }
   } // namespace
 
   const std::array<const char *, NumberOfDistanceZoneFeatures> DistanceZoneFeatureNames = {
@@ -194,23 +205,25 @@ namespace vexo
   {
     if (image.IsNull())
       vexoThrow() << DistanceZoneNoImageText;
-    InitializeQuantifier(image, mask, 256);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, ReachOf(GetMorphMask()));
+    InitializeQuantifier(region, 256);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFGreyLevelDistanceZone::CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask)
+  FeatureValueList GIFGreyLevelDistanceZone::CalculateWithQuantifier(const FeatureRegion &region)
   {
     DistanceZoneSettings settings;
     settings.Direction = GetDirection();
     // The distance computation only reads the mask, so it needs no copy of it.
-    settings.DistanceMask = GetMorphMask().IsNotNull() ? GetMorphMask() : mask;
+    settings.DistanceMask = GetMorphMask().IsNotNull() ? GetMorphMask() : region.GetMask();
     settings.Quantifier = GetQuantifier();
     settings.Bins = settings.Quantifier->GetBins();
     settings.Prefix = FeatureDescriptionPrefix();
 
     FeatureValueList featureList;
-    AccessByItk(image.GetPointer(),
-                [&](auto *typed) { CalculateGreyLevelDistanceZoneFeatures(typed, mask, featureList, settings); });
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image,
+                [&](auto *typed) { CalculateGreyLevelDistanceZoneFeatures(typed, region.GetMask(), featureList, settings); });
     return featureList;
   }
 
@@ -225,9 +238,10 @@ namespace vexo
     if (feature.IsNull())
       vexoThrow() << DistanceZoneNoImageText;
     // The quantifier is built once, from the mask the features are computed in.
-    InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
+    const FeatureRegion region(feature, maskNoNAN, ReachOf(GetMorphMask()));
+    InitializeQuantifierFromParameters(region, 256);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << DistanceZoneStartText;
-    const FeatureValueList features = CalculateWithQuantifier(feature, maskNoNAN);
+    const FeatureValueList features = CalculateWithQuantifier(region);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << DistanceZoneFinishedText;
   }

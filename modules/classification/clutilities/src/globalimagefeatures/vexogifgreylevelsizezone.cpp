@@ -15,6 +15,8 @@ namespace vexo
   namespace
   {
     constexpr const char *UsingParametersFunction = "vexo::GIFGreyLevelSizeZone::CalculateFeaturesUsingParameters";
+    // The zones join masked voxels only: the grid holds no level for a voxel outside the mask.
+    constexpr unsigned int Reach = 0;
   } // namespace
 
   const std::array<const char *, NumberOfSizeZoneFeatures> SizeZoneFeatureNames = {
@@ -189,11 +191,12 @@ namespace vexo
   {
     if (image.IsNull())
       vexoThrow() << SizeZoneNoImageText;
-    InitializeQuantifier(image, mask, 256);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, Reach);
+    InitializeQuantifier(region, 256);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFGreyLevelSizeZone::CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask)
+  FeatureValueList GIFGreyLevelSizeZone::CalculateWithQuantifier(const FeatureRegion &region)
   {
     SizeZoneSettings settings;
     settings.Direction = GetDirection();
@@ -203,8 +206,8 @@ namespace vexo
     settings.Prefix = FeatureDescriptionPrefix();
 
     FeatureValueList featureList;
-    AccessByItk(image.GetPointer(),
-                [&](auto *typed) { CalculateGreyLevelSizeZoneFeatures(typed, mask, featureList, settings); });
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) { CalculateGreyLevelSizeZoneFeatures(typed, region.GetMask(), featureList, settings); });
     return featureList;
   }
 
@@ -218,9 +221,10 @@ namespace vexo
       return;
     if (feature.IsNull())
       vexoThrow() << SizeZoneNoImageText;
-    InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
+    const FeatureRegion region(feature, maskNoNAN, Reach);
+    InitializeQuantifierFromParameters(region, 256);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << SizeZoneStartText;
-    const FeatureValueList features = CalculateWithQuantifier(feature, maskNoNAN);
+    const FeatureValueList features = CalculateWithQuantifier(region);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << SizeZoneFinishedText;
   }

@@ -47,8 +47,11 @@ namespace vexo
       vexoThrow() << ImageDescriptionNoImageText;
     FeatureValueList featureList;
     const std::string prefix = FeatureDescriptionPrefix();
+    // The image's values describe the whole image; the mask's values need only its masked voxels.
+    constexpr unsigned int Reach = 0;
+    const FeatureRegion region(image, mask, Reach);
     AccessByItk(image.GetPointer(), [&](auto *typed) {
-      CalculateImageDescriptionFeatures(typed, mask, featureList, prefix);
+      CalculateImageDescriptionFeatures(typed, region, featureList, prefix);
     });
     return featureList;
   }

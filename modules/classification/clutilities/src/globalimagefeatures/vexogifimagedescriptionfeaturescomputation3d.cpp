@@ -2,7 +2,7 @@
 #include "vexogifimagedescriptionfeaturescomputation.hxx"
 
 #define VEXO_IMAGE_DESCRIPTION_INSTANCE(T)                                                                        \
-  template void vexo::CalculateImageDescriptionFeatures<T, 3>(const itk::Image<T, 3> *, vexo::Image::Pointer, \
+  template void vexo::CalculateImageDescriptionFeatures<T, 3>(const itk::Image<T, 3> *, const vexo::FeatureRegion &, \
                                                                  vexo::FeatureValueList &, std::string);
 
 VEXO_IMAGE_DESCRIPTION_INSTANCE(char)

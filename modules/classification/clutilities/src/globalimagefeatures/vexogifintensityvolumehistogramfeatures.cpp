@@ -13,6 +13,8 @@ namespace vexo
     constexpr const char *UsingParametersFunction =
       "vexo::GIFIntensityVolumeHistogramFeatures::CalculateFeaturesUsingParameters";
     constexpr unsigned int DefaultBins = 1000;
+    // Only the masked voxels are read.
+    constexpr unsigned int Reach = 0;
   } // namespace
 
   GIFIntensityVolumeHistogramFeatures::GIFIntensityVolumeHistogramFeatures()
@@ -42,19 +44,20 @@ namespace vexo
   FeatureValueList GIFIntensityVolumeHistogramFeatures::CalculateFeatures(const Image::Pointer &image,
                                                                           const Image::Pointer &mask)
   {
-    InitializeQuantifier(image, mask, DefaultBins);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, Reach);
+    InitializeQuantifier(region, DefaultBins);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFIntensityVolumeHistogramFeatures::CalculateWithQuantifier(const Image::Pointer &image,
-                                                                                const Image::Pointer &mask)
+  FeatureValueList GIFIntensityVolumeHistogramFeatures::CalculateWithQuantifier(const FeatureRegion &region)
   {
     IntensityVolumeHistogramSettings settings;
     settings.quantifier = GetQuantifier();
     settings.prefix = FeatureDescriptionPrefix();
 
     FeatureValueList featureList;
-    AccessByItk(image.GetPointer(), [&](auto *typed) { CalculateIntensityPeak(typed, mask, settings, featureList); });
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) { CalculateIntensityPeak(typed, region.GetMask(), settings, featureList); });
     return featureList;
   }
 
@@ -65,9 +68,10 @@ namespace vexo
   {
     if (GetParameter().count(GetLongName()) == 0)
       return;
-    InitializeQuantifierFromParameters(feature, mask, DefaultBins);
+    const FeatureRegion region(feature, mask, Reach);
+    InitializeQuantifierFromParameters(region, DefaultBins);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << IntensityVolumeHistogramStartText;
-    const FeatureValueList features = CalculateWithQuantifier(feature, mask);
+    const FeatureValueList features = CalculateWithQuantifier(region);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
       << IntensityVolumeHistogramFinishedText;

@@ -2,6 +2,7 @@
 
 #include <quolog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -15,7 +16,47 @@ namespace vexo
   namespace
   {
     constexpr const char *UsingParametersFunction = "vexo::GIFLocalIntensity::CalculateFeaturesUsingParameters";
-  }
+
+    /** The peaks average every image voxel closer than the range (in mm) to a masked voxel, inside
+     *  the mask or not: the reach is the largest offset o along an axis with o * spacing below the
+     *  range, with a margin for the rounding of the peak filter's distances. The bound holds for an
+     *  orthonormal direction; with another direction (or a reach beyond the image's largest size)
+     *  the image is kept whole. */
+    unsigned int ReachOf(const Image &image, double range)
+    {
+      constexpr double DirectionTolerance = 1e-6;
+      constexpr double RangeMargin = 1e-5;
+      const unsigned int dimension = std::min(image.GetDimension(), 3u);
+      unsigned int largestSize = 1;
+      for (unsigned int axis = 0; axis < dimension; ++axis)
+        largestSize = std::max(largestSize, image.GetDimension(static_cast<int>(axis)));
+      const BaseGeometry *geometry = image.GetGeometry(0);
+      if (geometry == nullptr)
+        return largestSize;
+      const Vector3D spacing = geometry->GetSpacing();
+      const auto &matrix = geometry->GetIndexToWorldTransform()->GetMatrix();
+      for (unsigned int r = 0; r < 3; ++r)
+        for (unsigned int c = 0; c < 3; ++c)
+        {
+          double dot = 0.0;
+          for (unsigned int k = 0; k < 3; ++k)
+            dot += matrix[k][r] / spacing[r] * (matrix[k][c] / spacing[c]);
+          // Written so that NaN keeps the image whole too.
+          if (!(std::abs(dot - (r == c ? 1.0 : 0.0)) < DirectionTolerance))
+            return largestSize;
+        }
+      unsigned int reach = 0;
+      for (unsigned int axis = 0; axis < dimension; ++axis)
+      {
+        // The largest whole number below the limit.
+        const double offset = std::ceil(range * (1.0 + RangeMargin) / spacing[axis]) - 1.0;
+        const unsigned int voxels =
+          offset < static_cast<double>(largestSize) ? static_cast<unsigned int>(std::max(offset, 0.0)) : largestSize;
+        reach = std::max(reach, voxels);
+      }
+      return reach;
+    }
+  } // namespace
 
   bool IsValidLocalIntensityRange(double range) { return std::isfinite(range) && range > 0.0; }
 
@@ -58,11 +99,13 @@ namespace vexo
     LocalIntensitySettings settings;
     settings.range = GetRange();
     settings.prefix = FeatureDescriptionPrefix();
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
+    const FeatureRegion region(image, mask, ReachOf(*image, settings.range));
+    const Image *regionImage = region.GetImage().GetPointer();
+    AccessByItk(regionImage, [&](auto *typed) {
       constexpr unsigned int dimension = std::remove_pointer_t<decltype(typed)>::ImageDimension;
       // Two-dimensional images returned above: only the 3-D instances exist.
       if constexpr (dimension == 3)
-        CalculateLocalIntensityPeaks(typed, mask, featureList, settings);
+        CalculateLocalIntensityPeaks(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
   }

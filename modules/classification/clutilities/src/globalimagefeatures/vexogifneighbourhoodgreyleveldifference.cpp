@@ -102,9 +102,18 @@ namespace vexo
     settings.Range = m_Range;
     settings.Direction = GetDirection();
 
+    // A voxel counts only when every neighbour along the offsets lies in the mask. On the mask's
+    // bounding box, a neighbour beyond the box's edge is missing, as it is outside the mask on the
+    // whole image: no reach is needed. The grey levels span the whole image's range.
+    constexpr unsigned int Reach = 0;
+    const FeatureRegion region(image, mask, Reach);
+    if (!settings.UseCtRange && region.IsCropped())
+      settings.WholeImageRange = region.GetWholeImageRange();
+
     FeatureValueList featureList;
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
-      CalculateNeighbourhoodGreyLevelDifferenceFeatures(typed, mask, featureList, settings);
+    const Image *regionImage = region.GetImage().GetPointer();
+    AccessByItk(regionImage, [&](auto *typed) {
+      CalculateNeighbourhoodGreyLevelDifferenceFeatures(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
   }

@@ -74,10 +74,16 @@ namespace vexo
     else
     {
       // The grey-level range of the whole image, inside the mask or not; NaN voxels take no part.
-      auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
-      minMax->SetImage(image);
-      minMax->Compute();
-      filter->SetPixelValueMinMax(minMax->GetMinimum(), minMax->GetMaximum());
+      if (settings.WholeImageRange)
+        filter->SetPixelValueMinMax(static_cast<TPixel>(settings.WholeImageRange->PixelTypeMinimum()),
+                                    static_cast<TPixel>(settings.WholeImageRange->PixelTypeMaximum()));
+      else
+      {
+        auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
+        minMax->SetImage(image);
+        minMax->Compute();
+        filter->SetPixelValueMinMax(minMax->GetMinimum(), minMax->GetMaximum());
+      }
       filter->SetNumberOfBinsPerAxis(static_cast<unsigned int>(bins));
     }
     filter->SetDistanceValueMinMax(0.0, static_cast<double>(bins));

@@ -16,6 +16,13 @@ namespace vexo
     constexpr const char *UsingParametersFunction =
       "vexo::GIFNeighbourhoodGreyToneDifferenceFeatures::CalculateFeaturesUsingParameters";
     constexpr unsigned int DefaultBins = 256;
+
+    /** Only masked positions of a centre's box add to its neighbourhood, and positions beyond the
+     *  image are clamped onto its edge. On a region grown by one voxel, a position beyond the region
+     *  but inside the image is clamped onto the region's edge, which lies outside the mask's
+     *  bounding box and adds nothing, as the position itself adds nothing on the whole image; where
+     *  the region's edge is the image's, the clamping is the same. A box of range 0 is the centre. */
+    unsigned int ReachOf(int range) { return range > 0 ? 1u : 0u; }
   } // namespace
 
   GIFNeighbourhoodGreyToneDifferenceFeatures::GIFNeighbourhoodGreyToneDifferenceFeatures()
@@ -58,12 +65,12 @@ namespace vexo
   {
     if (m_Range < 0)
       vexoThrow() << GreyToneDifferenceRangeText << m_Range;
-    InitializeQuantifierFromParameters(image, mask, DefaultBins);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, ReachOf(m_Range));
+    InitializeQuantifierFromParameters(region, DefaultBins);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFNeighbourhoodGreyToneDifferenceFeatures::CalculateWithQuantifier(const Image::Pointer &image,
-                                                                                       const Image::Pointer &mask)
+  FeatureValueList GIFNeighbourhoodGreyToneDifferenceFeatures::CalculateWithQuantifier(const FeatureRegion &region)
   {
     GreyToneDifferenceSettings settings;
     settings.range = GetRange();
@@ -71,8 +78,9 @@ namespace vexo
     settings.prefix = FeatureDescriptionPrefix();
 
     FeatureValueList featureList;
-    AccessByItk(image.GetPointer(),
-                [&](auto *typed) { CalculateGreyToneDifferenceFeatures(typed, mask, settings, featureList); });
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image,
+                [&](auto *typed) { CalculateGreyToneDifferenceFeatures(typed, region.GetMask(), settings, featureList); });
     return featureList;
   }
 
@@ -92,10 +100,11 @@ namespace vexo
         vexoThrow() << "Option \"" << rangeOption << "\": " << GreyToneDifferenceRangeText << range;
       SetRange(range);
     }
-    InitializeQuantifierFromParameters(feature, mask, DefaultBins);
+    const FeatureRegion region(feature, mask, ReachOf(m_Range));
+    InitializeQuantifierFromParameters(region, DefaultBins);
 
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << GreyToneDifferenceStartText;
-    const FeatureValueList features = CalculateWithQuantifier(feature, mask);
+    const FeatureValueList features = CalculateWithQuantifier(region);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << GreyToneDifferenceFinishedText;
   }

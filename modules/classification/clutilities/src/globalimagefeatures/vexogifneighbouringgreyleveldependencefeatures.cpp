@@ -19,6 +19,10 @@ namespace vexo
   {
     constexpr const char *UsingParametersFunction =
       "vexo::GIFNeighbouringGreyLevelDependenceFeature::CalculateFeaturesUsingParameters";
+    // The boxes count masked voxels only, and the grid holds no level outside the mask. A box cut by
+    // the region's edge is incomplete, as it is on the whole image, where the part beyond the
+    // mask's bounding box holds no masked voxel.
+    constexpr unsigned int Reach = 0;
 
     /** Neighbour and dependent-neighbour counts of one centre over the box [first, last] around it,
      *  centre included. */
@@ -323,12 +327,12 @@ namespace vexo
     CheckRange(m_Range);
     if (image.IsNull())
       vexoThrow() << DependenceNoImageText;
-    InitializeQuantifier(image, mask, 256);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, Reach);
+    InitializeQuantifier(region, 256);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFNeighbouringGreyLevelDependenceFeature::CalculateWithQuantifier(const Image::Pointer &image,
-                                                                                      const Image::Pointer &mask)
+  FeatureValueList GIFNeighbouringGreyLevelDependenceFeature::CalculateWithQuantifier(const FeatureRegion &region)
   {
     DependenceSettings settings;
     settings.Range = m_Range;
@@ -340,7 +344,8 @@ namespace vexo
     settings.Prefix = FeatureDescriptionPrefix();
 
     FeatureValueList featureList;
-    AccessByItk(image.GetPointer(), [&](auto *typed) { CalculateDependenceFeatures(typed, mask, featureList, settings); });
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) { CalculateDependenceFeatures(typed, region.GetMask(), featureList, settings); });
     return featureList;
   }
 
@@ -363,14 +368,15 @@ namespace vexo
       vexoThrow() << DependenceNoImageText;
 
     // The quantifier depends on the image and mask only, not on the range: it is built once.
-    InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
+    const FeatureRegion region(feature, maskNoNAN, Reach);
+    InitializeQuantifierFromParameters(region, 256);
     // The values of every range are appended together, so a failure leaves the caller's list as it was.
     FeatureValueList features;
     for (double range : ranges)
     {
       SetRange(range);
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << DependenceStartText;
-      const FeatureValueList values = CalculateWithQuantifier(feature, maskNoNAN);
+      const FeatureValueList values = CalculateWithQuantifier(region);
       features.insert(features.end(), values.begin(), values.end());
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << DependenceFinishedText;
     }
