@@ -1,6 +1,7 @@
 // Time of the texture feature classes (co-occurrence, deprecated co-occurrence, run-length) on
 // Debian's sample MR volume KmeansTest_T1UCharRaw.nii.gz (unsigned char, 128x128x62) inside a mask
 // of the whole volume, with each class's default settings (range 1, all 13 offsets).
+// Times are wall-clock: the co-occurrence classes run their offsets on ITK's threads.
 //
 //   VexoTextureFeaturesBenchmark [--benchmark_filter=...]
 
@@ -58,9 +59,9 @@ namespace
       benchmark::Counter(inputs.voxels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   }
 
-  BENCHMARK_TEMPLATE(BM_Feature, vexo::GIFCooccurenceMatrix2)->Name("Cooccurence/sample")->Unit(benchmark::kMillisecond);
-  BENCHMARK_TEMPLATE(BM_Feature, vexo::GIFCooccurenceMatrix)->Name("DeprecatedCooccurence/sample")->Unit(benchmark::kMillisecond);
-  BENCHMARK_TEMPLATE(BM_Feature, vexo::GIFGreyLevelRunLength)->Name("RunLength/sample")->Unit(benchmark::kMillisecond);
+  BENCHMARK_TEMPLATE(BM_Feature, vexo::GIFCooccurenceMatrix2)->Name("Cooccurence/sample")->Unit(benchmark::kMillisecond)->UseRealTime();
+  BENCHMARK_TEMPLATE(BM_Feature, vexo::GIFCooccurenceMatrix)->Name("DeprecatedCooccurence/sample")->Unit(benchmark::kMillisecond)->UseRealTime();
+  BENCHMARK_TEMPLATE(BM_Feature, vexo::GIFGreyLevelRunLength)->Name("RunLength/sample")->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

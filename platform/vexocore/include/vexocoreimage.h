@@ -41,12 +41,24 @@ namespace vexo
     std::uint64_t GetByteSize() const { return m_Bytes; }
     Ownership GetOwnership() const { return m_Ownership; }
 
+    /** ITK's global time of the last write into this memory that the buffer saw: its creation,
+     *  the opening or closing of a write accessor, a copied volume. */
+    itk::ModifiedTimeType GetWriteTime() const { return m_WriteTime.load(); }
+    /** Write accessors open on this memory, from any image that shares it. */
+    int GetOpenWriters() const { return m_OpenWriters.load(); }
+    /** Called by whoever writes: the accessors and the image's own copies. */
+    void MarkWritten();
+    void OpenWriter();
+    void CloseWriter();
+
   private:
     ImageBuffer(void *data, std::uint64_t bytes, Ownership ownership, Deleter deleter);
     void *m_Data;
     std::uint64_t m_Bytes;
     Ownership m_Ownership;
     Deleter m_Deleter;
+    std::atomic<itk::ModifiedTimeType> m_WriteTime{0};
+    std::atomic<int> m_OpenWriters{0};
   };
 
   /** A part of an image's memory: one channel or one volume (time step) of a channel. */
@@ -150,6 +162,18 @@ namespace vexo
     /** Accessors currently open on this image (bookkeeping only; they never block). */
     int GetReadAccessCount() const { return m_ReadAccessCount.load(); }
     int GetWriteAccessCount() const { return m_WriteAccessCount.load(); }
+
+    /** A time that changes whenever the voxels may have changed: every Modified() (a new layout, a
+     *  new or imported buffer, a copied volume) and the opening and closing of every write accessor
+     *  on the image's memory, also through another image that shares it. Times come from ITK's
+     *  global clock, so no two images and no two states of one image share one. Values derived
+     *  from the voxels may be kept under this time while IsVoxelTimeReliable() holds. */
+    itk::ModifiedTimeType GetVoxelTime() const;
+    /** False while the voxels can change without GetVoxelTime() seeing it: a write accessor is open
+     *  on the memory, or the memory belongs to someone else who may write it directly (a buffer
+     *  imported by reference or adopted from another owner). Writes must go through a write
+     *  accessor (an ITK view with write access holds one). */
+    bool IsVoxelTimeReliable() const;
 
   protected:
     Image();

@@ -23,6 +23,28 @@ namespace vexo
   ImageBuffer::ImageBuffer(void *data, std::uint64_t bytes, Ownership ownership, Deleter deleter)
     : m_Data(data), m_Bytes(bytes), m_Ownership(ownership), m_Deleter(std::move(deleter))
   {
+    this->MarkWritten();
+  }
+
+  void ImageBuffer::MarkWritten()
+  {
+    // ITK's global clock is atomic, so concurrent writers each get a time of their own.
+    itk::TimeStamp stamp;
+    stamp.Modified();
+    m_WriteTime.store(stamp.GetMTime());
+  }
+
+  void ImageBuffer::OpenWriter()
+  {
+    ++m_OpenWriters;
+    this->MarkWritten();
+  }
+
+  void ImageBuffer::CloseWriter()
+  {
+    // The time moves before the count drops, so a reader that sees no writer sees the new time.
+    this->MarkWritten();
+    --m_OpenWriters;
   }
 
   ImageBuffer::~ImageBuffer()
@@ -207,7 +229,32 @@ namespace vexo
     const std::shared_ptr<ImageBuffer> buffer = this->AcquireBuffer(this->GetByteSize() != volumeBytes);
     const std::uint64_t offset = n * this->GetChannelByteSize() + t * volumeBytes;
     std::memcpy(static_cast<char *>(buffer->GetData()) + offset, data, static_cast<std::size_t>(volumeBytes));
+    buffer->MarkWritten();
     this->Modified();
+  }
+
+  itk::ModifiedTimeType Image::GetVoxelTime() const
+  {
+    std::shared_ptr<ImageBuffer> buffer;
+    {
+      std::lock_guard<std::mutex> lock(m_BufferMutex);
+      buffer = m_Buffer;
+    }
+    const itk::ModifiedTimeType imageTime = this->GetMTime();
+    return buffer ? std::max(imageTime, buffer->GetWriteTime()) : imageTime;
+  }
+
+  bool Image::IsVoxelTimeReliable() const
+  {
+    std::shared_ptr<ImageBuffer> buffer;
+    {
+      std::lock_guard<std::mutex> lock(m_BufferMutex);
+      buffer = m_Buffer;
+    }
+    // No memory yet: the voxels are the zeros that the first access allocates.
+    if (!buffer)
+      return true;
+    return buffer->GetOwnership() == ImageBuffer::Ownership::Own && buffer->GetOpenWriters() == 0;
   }
 
   void Image::ImportBuffer(void *data, ImportMemoryManagementType mode)

@@ -20,9 +20,16 @@ namespace vexo
       m_Data = m_Buffer ? m_Buffer->GetData() : nullptr;
     }
     (m_Write ? m_Image->m_WriteAccessCount : m_Image->m_ReadAccessCount)++;
+    if (m_Write && m_Buffer)
+      m_Buffer->OpenWriter();
   }
 
-  ImageAccessorBase::~ImageAccessorBase() { (m_Write ? m_Image->m_WriteAccessCount : m_Image->m_ReadAccessCount)--; }
+  ImageAccessorBase::~ImageAccessorBase()
+  {
+    if (m_Write && m_Buffer)
+      m_Buffer->CloseWriter();
+    (m_Write ? m_Image->m_WriteAccessCount : m_Image->m_ReadAccessCount)--;
+  }
 
   ImageReadAccessor::ImageReadAccessor(Image::ConstPointer image, const ImageDataItem *item, int options)
     : ImageAccessorBase(std::move(image), item, options, false)

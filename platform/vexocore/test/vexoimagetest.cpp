@@ -186,3 +186,52 @@ TEST(VexoImage, EmptyUntilInitialisedAndNamesItsClasses)
   EXPECT_FALSE(image->IsEmpty());
   EXPECT_EQ(image->GetClassHierarchy(), (std::vector<std::string>{"Image", "BaseData"}));
 }
+
+TEST(VexoImage, VoxelTimeMovesWithEveryWriteAndIsReliableOnlyForOwnMemoryWithoutOpenWriters)
+{
+  auto image = MakeImage({2, 2});
+  const float volume[4] = {1, 2, 3, 4};
+  image->CopyVolumeFromBuffer(volume);
+  itk::ModifiedTimeType before = image->GetVoxelTime();
+  EXPECT_TRUE(image->IsVoxelTimeReliable());
+
+  // Reading changes nothing.
+  {
+    vexo::ImageReadAccessor read(image.GetPointer());
+    EXPECT_TRUE(image->IsVoxelTimeReliable());
+  }
+  EXPECT_EQ(image->GetVoxelTime(), before);
+
+  // An open writer makes the time unreliable; opening and closing both move it.
+  {
+    vexo::ImageWriteAccessor write(image);
+    EXPECT_FALSE(image->IsVoxelTimeReliable());
+    EXPECT_GT(image->GetVoxelTime(), before);
+    before = image->GetVoxelTime();
+  }
+  EXPECT_GT(image->GetVoxelTime(), before);
+  EXPECT_TRUE(image->IsVoxelTimeReliable());
+
+  before = image->GetVoxelTime();
+  image->CopyVolumeFromBuffer(volume);
+  EXPECT_GT(image->GetVoxelTime(), before);
+
+  // A second image sharing the memory: writes through it move the first image's time too.
+  auto sharing = MakeImage({2, 2});
+  sharing->SetBuffer(image->GetChannelData()->GetBuffer());
+  before = image->GetVoxelTime();
+  {
+    vexo::ImageWriteAccessor write(sharing);
+    EXPECT_FALSE(image->IsVoxelTimeReliable());
+  }
+  EXPECT_GT(image->GetVoxelTime(), before);
+
+  // Memory that someone else owns may change behind the image's back.
+  std::vector<float> external(4, 1.0f);
+  image->ImportBuffer(external.data(), vexo::Image::ReferenceMemory);
+  EXPECT_FALSE(image->IsVoxelTimeReliable());
+  image->AdoptBuffer(new float[4]{});
+  EXPECT_FALSE(image->IsVoxelTimeReliable());
+  image->ImportBuffer(external.data(), vexo::Image::CopyMemory);
+  EXPECT_TRUE(image->IsVoxelTimeReliable());
+}

@@ -10,6 +10,7 @@
 #include "vexobasedata.h"
 #include "vexocommandlineparser.h"
 #include "vexocoreimage.h"
+#include "vexofeatureregion.h"
 #include "vexointensityquantifier.h"
 
 namespace vexo
@@ -126,8 +127,12 @@ namespace vexo
     void InitializeQuantifierFromParameters(const Image::Pointer &feature,
                                             const Image::Pointer &mask,
                                             unsigned int defaultBins = 256);
+    /** The same on a region that the class's computation uses too: a range from the masked voxels
+     *  is found on the region, one from the whole image on the whole image. */
+    void InitializeQuantifierFromParameters(const FeatureRegion &region, unsigned int defaultBins = 256);
     /** Builds a new quantifier by the first applicable rule of the quantifier settings. */
     void InitializeQuantifier(const Image::Pointer &feature, const Image::Pointer &mask, unsigned int defaultBins = 256);
+    void InitializeQuantifier(const FeatureRegion &region, unsigned int defaultBins = 256);
     /** The text naming the rule in force and its values, as put into the feature names. */
     std::string QuantifierParameterString();
 

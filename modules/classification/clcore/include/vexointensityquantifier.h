@@ -12,6 +12,7 @@
 namespace vexo
 {
   /** Texts of the quantifier's errors; each message adds the values that broke the rule. */
+  constexpr const char *QuantifierNoImageMessage = "IntensityQuantifier: no image given";
   constexpr const char *QuantifierEmptyMaskMessage = "IntensityQuantifier: the mask holds no voxel above 0 (a voxel counts when its mask value is greater than 0)";
   constexpr const char *QuantifierMaskSizeMessage = "IntensityQuantifier: the mask must have the image's size; mask size ";
   constexpr const char *QuantifierBinsMessage = "IntensityQuantifier: the number of bins must be at least 1";

@@ -79,26 +79,49 @@ namespace vexo
     // Sees the voxel range before a rule that takes one end from the voxels uses it.
     using VoxelRangeCheck = std::function<void(bool wholeImage, double voxelMinimum, double voxelMaximum)>;
 
-    // Builds the quantifier of a rule. The rules with one given end read the voxel range once here
-    // and pass both ends on, so that a check of the given end costs no second pass over the image.
+    bool ReadsWholeImage(QuantifierRule rule)
+    {
+      return rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax ||
+             rule == QuantifierRule::ImageBinsize || rule == QuantifierRule::ImageBinsMin ||
+             rule == QuantifierRule::ImageBinsMax || rule == QuantifierRule::ImageBins ||
+             rule == QuantifierRule::IgnoreMaskOnly;
+    }
+
+    // Builds the quantifier of a rule. The range of the whole image comes from the region step,
+    // which reads the volume once for all classes; the masked range is found on the region. The
+    // rules with one given end read the voxel range once and pass both ends on, so that a check of
+    // the given end costs no second pass.
     IntensityQuantifier::Pointer BuildQuantifier(QuantifierRule rule, double min, double max, unsigned int bins,
-                                                 double binsize, const Image::Pointer &feature,
-                                                 const Image::Pointer &mask, unsigned int defaultBins,
-                                                 const VoxelRangeCheck &check)
+                                                 double binsize, const FeatureRegion &region,
+                                                 unsigned int defaultBins, const VoxelRangeCheck &check)
     {
       auto q = IntensityQuantifier::New();
+      // The range a whole-image initializer finds: the same start values and comparisons.
+      auto wholeImageEnds = [&](double &low, double &high) {
+        if (region.GetWholeImage().IsNull())
+          vexoThrow() << QuantifierNoImageMessage;
+        const ImageIntensityRange whole = region.GetWholeImageRange();
+        low = whole.PixelTypeMinimum();
+        high = whole.PixelTypeMaximum();
+      };
+      // A one-bin quantifier of the voxels gives their range with the quantifier's own input checks.
+      auto voxelRange = [&]() {
+        auto range = IntensityQuantifier::New();
+        if (ReadsWholeImage(rule))
+        {
+          double low, high;
+          wholeImageEnds(low, high);
+          range->InitializeByMinimumMaximum(low, high, 1);
+        }
+        else
+          range->InitializeByImageRegion(region.GetImage(), region.GetMask(), 1);
+        return range;
+      };
       if (HasGivenMinimumOnly(rule) || HasGivenMaximumOnly(rule))
       {
-        const bool wholeImage = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax ||
-                                rule == QuantifierRule::ImageBinsMin || rule == QuantifierRule::ImageBinsMax;
-        // A one-bin quantifier of the voxels gives their range with the quantifier's own input checks.
-        auto range = IntensityQuantifier::New();
-        if (wholeImage)
-          range->InitializeByImage(feature, 1);
-        else
-          range->InitializeByImageRegion(feature, mask, 1);
+        const auto range = voxelRange();
         if (check)
-          check(wholeImage, range->GetMinimum(), range->GetMaximum());
+          check(ReadsWholeImage(rule), range->GetMinimum(), range->GetMaximum());
         const double low = HasGivenMinimumOnly(rule) ? min : range->GetMinimum();
         const double high = HasGivenMinimumOnly(rule) ? range->GetMaximum() : max;
         const bool bySize = rule == QuantifierRule::ImageBinsizeMin || rule == QuantifierRule::ImageBinsizeMax ||
@@ -121,20 +144,29 @@ namespace vexo
           q->InitializeByMinimumMaximum(min, max, bins);
           break;
         case QuantifierRule::ImageBinsize:
-          q->InitializeByImageAndBinsize(feature, binsize);
+        {
+          // InitializeByImageAndBinsize and InitializeByImage, on the range the region step found.
+          double low, high;
+          wholeImageEnds(low, high);
+          q->InitializeByBinsizeAndMaximum(low, high, binsize);
           break;
+        }
         case QuantifierRule::RegionBinsize:
-          q->InitializeByImageRegionAndBinsize(feature, mask, binsize);
+          q->InitializeByImageRegionAndBinsize(region.GetImage(), region.GetMask(), binsize);
           break;
         case QuantifierRule::ImageBins:
         case QuantifierRule::IgnoreMaskOnly:
-          q->InitializeByImage(feature, bins);
+        {
+          double low, high;
+          wholeImageEnds(low, high);
+          q->InitializeByMinimumMaximum(low, high, bins);
           break;
+        }
         case QuantifierRule::RegionBins:
-          q->InitializeByImageRegion(feature, mask, bins);
+          q->InitializeByImageRegion(region.GetImage(), region.GetMask(), bins);
           break;
         case QuantifierRule::Default:
-          q->InitializeByImageRegion(feature, mask, defaultBins);
+          q->InitializeByImageRegion(region.GetImage(), region.GetMask(), defaultBins);
           break;
         default: // the one-given-end rules, handled above
           break;
@@ -171,6 +203,11 @@ namespace vexo
   void AbstractGlobalImageFeature::InitializeQuantifierFromParameters(const Image::Pointer &feature,
                                                                       const Image::Pointer &mask,
                                                                       unsigned int defaultBins)
+  {
+    this->InitializeQuantifierFromParameters(FeatureRegion(feature, mask, 0), defaultBins);
+  }
+
+  void AbstractGlobalImageFeature::InitializeQuantifierFromParameters(const FeatureRegion &region, unsigned int defaultBins)
   {
     const ParameterMap parameter = this->GetParameter();
     const std::string p = this->GetOptionPrefix();
@@ -264,19 +301,24 @@ namespace vexo
         vexoThrow() << "Option \"" << maximumOption << "\": the maximum intensity " << maximum << " lies below the "
                     << where << " minimum " << voxelMinimum;
     };
-    m_Quantifier = BuildQuantifier(rule, minimum, maximum, static_cast<unsigned int>(this->GetBins()), this->GetBinsize(), feature, mask,
-                                   defaultBins, checkVoxelRange);
+    m_Quantifier = BuildQuantifier(rule, minimum, maximum, static_cast<unsigned int>(this->GetBins()), this->GetBinsize(),
+                                   region, defaultBins, checkVoxelRange);
   }
 
   void AbstractGlobalImageFeature::InitializeQuantifier(const Image::Pointer &feature,
                                                         const Image::Pointer &mask,
                                                         unsigned int defaultBins)
   {
+    this->InitializeQuantifier(FeatureRegion(feature, mask, 0), defaultBins);
+  }
+
+  void AbstractGlobalImageFeature::InitializeQuantifier(const FeatureRegion &region, unsigned int defaultBins)
+  {
     const QuantifierRule rule = SelectRule(this->GetUseMinimumIntensity(), this->GetUseMaximumIntensity(),
                                            this->GetUseBins(), this->GetUseBinsize(), this->GetIgnoreMask());
     m_Quantifier = BuildQuantifier(rule, this->GetMinimumIntensity(), this->GetMaximumIntensity(),
-                                   static_cast<unsigned int>(this->GetBins()), this->GetBinsize(), feature, mask,
-                                   defaultBins, nullptr);
+                                   static_cast<unsigned int>(this->GetBins()), this->GetBinsize(), region, defaultBins,
+                                   nullptr);
   }
 
   std::string AbstractGlobalImageFeature::QuantifierParameterString()

@@ -99,15 +99,17 @@ namespace vexo
     void ImageRange(const vexo::Image::Pointer &image, double &minimum, double &maximum)
     {
       if (image.IsNull())
-        vexoThrow() << "IntensityQuantifier: no image given";
-      AccessByItk(image.GetPointer(), [&](auto *itkImage) { CalculateImageMinimumMaximum(itkImage, minimum, maximum); });
+        vexoThrow() << QuantifierNoImageMessage;
+      const Image *constImage = image.GetPointer();
+      AccessByItk(constImage, [&](auto *itkImage) { CalculateImageMinimumMaximum(itkImage, minimum, maximum); });
     }
 
     void MaskedRange(const vexo::Image::Pointer &image, const vexo::Image::Pointer &mask, double &minimum, double &maximum)
     {
       if (image.IsNull())
-        vexoThrow() << "IntensityQuantifier: no image given";
-      AccessByItk(image.GetPointer(), [&](auto *itkImage) { CalculateMaskedMinimumMaximum(itkImage, mask, minimum, maximum); });
+        vexoThrow() << QuantifierNoImageMessage;
+      const Image *constImage = image.GetPointer();
+      AccessByItk(constImage, [&](auto *itkImage) { CalculateMaskedMinimumMaximum(itkImage, mask, minimum, maximum); });
     }
   } // namespace
 

@@ -5,7 +5,11 @@
 #include <locale>
 #include <sstream>
 
+#include "itklocalstatisticfilter.h"
 #include "voxelfeaturecomputations.h"
+
+// The option check must accept exactly the radii the filter accepts.
+static_assert(MaximumLocalStatisticSize == itk::LocalStatisticFilter<itk::Image<float, 2>, itk::Image<float, 2>>::MaximumSize);
 
 std::vector<double> SplitOptionValues(std::string text, char separator)
 {

@@ -3,11 +3,13 @@
 
 #include "itkenhancedscalarimagetotexturefeaturesfilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 #include <vector>
 
+#include "vexoparallelitems.h"
 #include "vexotextureoffsets.h"
 
 namespace itk
@@ -104,14 +106,59 @@ namespace itk
     void EnhancedScalarImageToTextureFeaturesFilter<TImage, THistogramFrequencyContainer>::FullCompute()
     {
       const std::size_t features = m_RequestedFeatures->size();
+      const std::size_t offsets = m_Offsets->size();
+      // The offsets are independent: each gets a pipeline of its own (its own views of the image and
+      // the mask, sharing their voxels, so that no data object is shared between threads). A batch
+      // of them is built here and run on ITK's multithreader; the values are taken in offset order.
+      const auto *image = static_cast<const ImageType *>(this->ProcessObject::GetInput(0));
+      const auto *mask = static_cast<const ImageType *>(this->ProcessObject::GetInput(1));
+      auto view = [](const ImageType *source) {
+        typename ImageType::Pointer copy;
+        if (source == nullptr)
+          return copy;
+        copy = ImageType::New();
+        copy->CopyInformation(source);
+        copy->SetRegions(source->GetLargestPossibleRegion());
+        copy->SetPixelContainer(const_cast<typename ImageType::PixelContainer *>(source->GetPixelContainer()));
+        return copy;
+      };
+      std::vector<std::vector<double>> values(offsets, std::vector<double>(features));
+      for (std::size_t first = 0; first < offsets; first += vexo::ParallelBatchSize())
+      {
+        const std::size_t last = std::min(offsets, first + vexo::ParallelBatchSize());
+        // A histogram's source is not kept alive by the histogram: the batch holds both filters.
+        std::vector<typename CooccurrenceMatrixFilterType::Pointer> generators;
+        std::vector<typename TextureFeaturesFilterType::Pointer> calculators;
+        for (std::size_t k = first; k < last; ++k)
+        {
+          generators.push_back(CooccurrenceMatrixFilterType::New());
+          auto &generator = generators.back();
+          generator->SetInput(view(image));
+          if (mask != nullptr)
+            generator->SetMaskImage(view(mask));
+          generator->SetPixelValueMinMax(m_MatrixGenerator->GetMin(), m_MatrixGenerator->GetMax());
+          generator->SetNumberOfBinsPerAxis(m_MatrixGenerator->GetNumberOfBinsPerAxis());
+          generator->SetInsidePixelValue(m_MatrixGenerator->GetInsidePixelValue());
+          generator->SetNormalize(m_MatrixGenerator->GetNormalize());
+          auto single = OffsetVector::New();
+          single->push_back(m_Offsets->ElementAt(static_cast<unsigned char>(k)));
+          generator->SetOffsets(single);
+          calculators.push_back(TextureFeaturesFilterType::New());
+          calculators.back()->SetInput(generator->GetOutput());
+        }
+        vexo::ParallelItems(first, last, [&](std::size_t k) {
+          calculators[k - first]->Update();
+          for (std::size_t j = 0; j < features; ++j)
+            values[k][j] =
+              calculators[k - first]->GetFeature(static_cast<unsigned int>(m_RequestedFeatures->ElementAt(j)));
+        });
+      }
+
       // One running mean and deviation per requested feature, fed offset by offset.
       std::vector<vexo::RunningMeanAndDeviation> statistics(features);
-      for (auto offset = m_Offsets->Begin(); offset != m_Offsets->End(); ++offset)
-      {
-        ComputeForOffset(offset.Value());
+      for (std::size_t k = 0; k < offsets; ++k)
         for (std::size_t j = 0; j < features; ++j)
-          statistics[j].Add(m_FeatureCalculator->GetFeature(static_cast<unsigned int>(m_RequestedFeatures->ElementAt(j))));
-      }
+          statistics[j].Add(values[k][j]);
 
       m_FeatureMeans->clear();
       m_FeatureStandardDeviations->clear();

@@ -6,6 +6,7 @@
 #include <itkImage.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ namespace vexo
     double maximumIntensity = 0.0;
     bool useMaximumIntensity = false;
     int bins = 256;
+    /** The intensity range of the whole image, when the image handed over is only the mask's
+     *  region (the feature class takes it from the region step); without it the computation finds
+     *  the range of the image it is given. Read only for a limit that is not given. */
+    std::optional<ImageIntensityRange> wholeImageRange;
   };
 
   /** Appends to `features` the mean and the standard deviation over the offsets of the 28 texture
@@ -61,6 +66,9 @@ namespace vexo
    * The older co-occurrence texture features: 28 Haralick-type values of 256-bin co-occurrence
    * histograms, as mean and deviation over the offsets. It uses no intensity quantifier, and its
    * feature names carry no feature-class prefix.
+   *
+   * Region step: reach 0 (a pair counts only when both voxels lie in the mask); whole-image value:
+   * the image's intensity range, which bounds the histograms when no limit is given.
    */
   class GIFCooccurenceMatrix : public AbstractGlobalImageFeature
   {
@@ -98,7 +106,7 @@ namespace vexo
     itkSetMacro(Range, double);
 
   private:
-    FeatureValueList CalculateWithRange(const Image::Pointer &image, const Image::Pointer &mask, double range);
+    FeatureValueList CalculateWithRange(const FeatureRegion &region, double range);
 
     double m_Range = 1.0;
   };

@@ -43,6 +43,9 @@ namespace vexo
    * Grey-level co-occurrence features: one matrix per neighbour offset (scaled by the range), the
    * 31 values of their sum ("Overall "), and the mean ("Mean ") and population deviation
    * ("Std.Dev. ") of each value over the offsets.
+   *
+   * Region step: reach 0 (a pair counts only when both voxels lie in the mask); no whole-image
+   * value besides the quantifier's range when the mask is ignored.
    */
   class GIFCooccurenceMatrix2 : public AbstractGlobalImageFeature
   {
@@ -84,7 +87,7 @@ namespace vexo
 
   private:
     /** The 93 values at the current range, binned by the quantifier already built. */
-    FeatureValueList CalculateWithCurrentQuantifier(const Image::Pointer &image, const Image::Pointer &mask);
+    FeatureValueList CalculateWithCurrentQuantifier(const FeatureRegion &region);
 
     double m_Range = 1.0;
   };

@@ -7,6 +7,7 @@
 
 #include <itkImage.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ namespace vexo
     double maximumIntensity = 0.0;
     unsigned int bins = 0;
     std::string prefix;
+    /** The intensity range of the whole image, when the image handed over is only the mask's
+     *  region (the feature class takes it from the region step); without it the computation finds
+     *  the range of the image it is given. */
+    std::optional<ImageIntensityRange> wholeImageRange;
   };
 
   /** Text of the error raised when no initialised quantifier is given. */
@@ -53,6 +58,9 @@ namespace vexo
    * Fifty first-order intensity statistics of the voxels inside a mask, from the voxels themselves
    * and from the quantifier's histogram. The class prepares the quantifier and the settings and
    * leaves the statistics to CalculateFirstOrderNumericStatistics.
+   *
+   * Region step: reach 0 (only mask voxels are read); whole-image value: the image's intensity
+   * range behind "Covered image intensity range".
    */
   class GIFFirstOrderNumericStatistics : public AbstractGlobalImageFeature
   {
@@ -88,7 +96,7 @@ namespace vexo
 
   private:
     /** The statistics with the quantifier as it was last initialised. */
-    FeatureValueList CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask);
+    FeatureValueList CalculateWithQuantifier(const FeatureRegion &region);
   };
 } // namespace vexo
 

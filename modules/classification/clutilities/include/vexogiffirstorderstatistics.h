@@ -15,6 +15,9 @@ namespace vexo
   /**
    * First-order intensity statistics of the voxels inside a mask: the class prepares the quantifier
    * and the settings and leaves the statistics to CalculateFirstOrderStatistics.
+   *
+   * Region step: reach 0 (only mask voxels are read); whole-image value: the image's intensity
+   * range behind "Covered Image Intensity Range".
    */
   class GIFFirstOrderStatistics : public AbstractGlobalImageFeature
   {
@@ -49,7 +52,7 @@ namespace vexo
 
   private:
     /** The statistics with the quantifier as it was last initialised. */
-    FeatureValueList CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask);
+    FeatureValueList CalculateWithQuantifier(const FeatureRegion &region);
   };
 } // namespace vexo
 

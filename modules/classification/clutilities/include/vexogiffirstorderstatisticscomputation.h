@@ -6,11 +6,13 @@
 #include <itkImage.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "vexocoreimage.h"
+#include "vexofeatureregion.h"
 
 namespace vexo
 {
@@ -22,6 +24,10 @@ namespace vexo
     double maximumIntensity = 0.0;
     int bins = 0;
     std::string prefix;
+    /** The intensity range of the whole image, when the image handed over is only the mask's
+     *  region (the feature class takes it from the region step); without it the computation finds
+     *  the range of the image it is given. */
+    std::optional<ImageIntensityRange> wholeImageRange;
   };
 
   /** Texts of the computation's errors; each names the rule that was broken. */
@@ -38,7 +44,9 @@ namespace vexo
   extern const std::array<const char *, NumberOfFirstOrderStatistics> FirstOrderStatisticsNames;
 
   /** Appends the 50 first-order statistics of the voxels of `image` whose `mask` value is 1 to
-   *  `features`, each named `settings.prefix` followed by its name. The histogram-based values use
+   *  `features`, each named `settings.prefix` followed by its name. Only the voxels of label 1 are
+   *  visited and counted, in raster order; the statistics and the label's histogram are those of
+   *  ITK's label statistics. The histogram-based values use
    *  `settings.bins` bins from `settings.minimumIntensity` to `settings.maximumIntensity`.
    *  Throws vexo::Exception, with `features` unchanged, when the mask is missing, differs from the
    *  image in size or fewer than one bin is asked for (before any voxel is read), or when the mask

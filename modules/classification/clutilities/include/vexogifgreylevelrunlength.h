@@ -51,7 +51,10 @@ namespace vexo
                                            RunLengthSettings settings);
 
   /** Grey-level run-length texture features: 17 features, each as a mean and a deviation over the
-   *  offsets and as the value of one matrix over all offsets. */
+   *  offsets and as the value of one matrix over all offsets.
+   *
+   *  Region step: reach 0 (a run joins mask voxels only and ends at the first voxel outside the
+   *  mask); no whole-image value besides the quantifier's range when the mask is ignored. */
   class GIFGreyLevelRunLength : public AbstractGlobalImageFeature
   {
   public:
@@ -85,7 +88,7 @@ namespace vexo
 
   private:
     /** The features with the quantifier as it was last initialised. */
-    FeatureValueList CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask);
+    FeatureValueList CalculateWithQuantifier(const FeatureRegion &region);
   };
 } // namespace vexo
 

@@ -41,7 +41,9 @@ namespace vexo
   namespace
   {
     constexpr const char *UsingParametersFunction = "vexo::GIFCooccurenceMatrix::CalculateFeaturesUsingParameters";
-  }
+    // A pair counts only when both voxels lie in the mask.
+    constexpr unsigned int Reach = 0;
+  } // namespace
 
   GIFCooccurenceMatrix::GIFCooccurenceMatrix()
   {
@@ -66,12 +68,10 @@ namespace vexo
 
   FeatureValueList GIFCooccurenceMatrix::CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask)
   {
-    return CalculateWithRange(image, mask, GetRange());
+    return CalculateWithRange(FeatureRegion(image, mask, Reach), GetRange());
   }
 
-  FeatureValueList GIFCooccurenceMatrix::CalculateWithRange(const Image::Pointer &image,
-                                                            const Image::Pointer &mask,
-                                                            double range)
+  FeatureValueList GIFCooccurenceMatrix::CalculateWithRange(const FeatureRegion &region, double range)
   {
     FeatureValueList featureList;
 
@@ -84,8 +84,11 @@ namespace vexo
     settings.useMaximumIntensity = GetUseMaximumIntensity();
     settings.bins = GetBins();
 
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
-      CalculateDeprecatedCooccurenceFeatures(typed, mask, featureList, settings);
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) {
+      if (!settings.useMinimumIntensity || !settings.useMaximumIntensity)
+        settings.wholeImageRange = region.GetWholeImageRange();
+      CalculateDeprecatedCooccurenceFeatures(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
   }
@@ -104,12 +107,13 @@ namespace vexo
     if (parameter.count(name + "::range"))
       ranges = SplitDouble(parameter.at(name + "::range").ToString(), ';');
 
+    const FeatureRegion region(feature, maskNoNAN, Reach);
     for (const double range : ranges)
     {
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
         << DeprecatedCooccurenceStartText << range << "....";
       // This object's direction and intensity limits hold for every range; its own range stays.
-      const FeatureValueList features = CalculateWithRange(feature, maskNoNAN, range);
+      const FeatureValueList features = CalculateWithRange(region, range);
       featureList.insert(featureList.end(), features.begin(), features.end());
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
         << DeprecatedCooccurenceFinishedText << range << "....";

@@ -16,7 +16,9 @@ namespace vexo
   namespace
   {
     constexpr const char *UsingParametersFunction = "vexo::GIFCooccurenceMatrix2::CalculateFeaturesUsingParameters";
-  }
+    // A pair counts only when both voxels lie in the mask.
+    constexpr unsigned int Reach = 0;
+  } // namespace
 
   bool IsValidCooccurenceRange(double range)
   {
@@ -59,12 +61,12 @@ namespace vexo
   {
     if (!IsValidCooccurenceRange(m_Range))
       vexoThrow() << CooccurenceErrorPrefix << CooccurenceRangeRuleText << m_Range;
-    InitializeQuantifier(image, mask, 256);
-    return CalculateWithCurrentQuantifier(image, mask);
+    const FeatureRegion region(image, mask, Reach);
+    InitializeQuantifier(region, 256);
+    return CalculateWithCurrentQuantifier(region);
   }
 
-  FeatureValueList GIFCooccurenceMatrix2::CalculateWithCurrentQuantifier(const Image::Pointer &image,
-                                                                         const Image::Pointer &mask)
+  FeatureValueList GIFCooccurenceMatrix2::CalculateWithCurrentQuantifier(const FeatureRegion &region)
   {
     CooccurenceSettings settings;
     settings.Range = m_Range;
@@ -75,7 +77,8 @@ namespace vexo
     settings.FeaturePrefix = FeatureDescriptionPrefix();
 
     FeatureValueList featureList;
-    AccessByItk(image.GetPointer(), [&](auto *typed) { CalculateCooccurenceFeatures(typed, mask, featureList, settings); });
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) { CalculateCooccurenceFeatures(typed, region.GetMask(), featureList, settings); });
     return featureList;
   }
 
@@ -97,14 +100,15 @@ namespace vexo
       if (!IsValidCooccurenceRange(range))
         vexoThrow() << "Option \"" << rangeOption << "\": " << CooccurenceRangeRuleText << range;
 
-    InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
+    const FeatureRegion region(feature, maskNoNAN, Reach);
+    InitializeQuantifierFromParameters(region, 256);
     for (double range : ranges)
     {
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
         << CooccurenceStartText << range << CooccurenceLogEnd;
       SetRange(range);
       // The quantifier depends on the image and mask only, not on the range: it is built once above.
-      const FeatureValueList features = CalculateWithCurrentQuantifier(feature, maskNoNAN);
+      const FeatureValueList features = CalculateWithCurrentQuantifier(region);
       featureList.insert(featureList.end(), features.begin(), features.end());
       quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction)
         << CooccurenceFinishedText << range << CooccurenceLogEnd;

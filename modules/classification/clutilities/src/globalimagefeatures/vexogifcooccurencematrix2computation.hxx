@@ -6,6 +6,7 @@
 #include <itkImageRegionConstIterator.h>
 #include <itkImageRegionConstIteratorWithIndex.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexomasksize.h"
+#include "vexoparallelitems.h"
 #include "vexotextureoffsets.h"
 
 namespace vexo
@@ -95,16 +97,22 @@ namespace vexo
 
     const int distance = static_cast<int>(settings.Range);
     CooccurenceMatrixHolder overall(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
-    std::vector<CooccurenceFeatureValues> perOffset;
-    perOffset.reserve(offsets.size());
-    for (const itk::Offset<VDimension> &offset : offsets)
+    std::vector<CooccurenceFeatureValues> perOffset(offsets.size());
+    // The offsets are independent: a batch of them runs on ITK's multithreader, each into a matrix
+    // of its own, and the batch's matrices are added to the overall one in offset order. The
+    // matrices are made once and cleared for the next batch.
+    std::vector<CooccurenceMatrixHolder> holders(std::min(offsets.size(), ParallelBatchSize()), overall);
+    for (std::size_t first = 0; first < offsets.size(); first += holders.size())
     {
-      CooccurenceMatrixHolder holder(settings.MinimumIntensity, settings.MaximumIntensity, settings.Bins);
-      FillCooccurenceMatrix(image, itkMask.GetPointer(), offset, distance, holder);
-      overall.matrix += holder.matrix;
-      CooccurenceFeatureValues values;
-      ComputeCooccurenceFeatureValues(holder, values);
-      perOffset.push_back(values);
+      const std::size_t last = std::min(offsets.size(), first + holders.size());
+      ParallelItems(first, last, [&](std::size_t k) {
+        CooccurenceMatrixHolder &holder = holders[k - first];
+        holder.matrix.setZero();
+        FillCooccurenceMatrix(image, itkMask.GetPointer(), offsets[k], distance, holder);
+        ComputeCooccurenceFeatureValues(holder, perOffset[k]);
+      });
+      for (std::size_t k = first; k < last; ++k)
+        overall.matrix += holders[k - first].matrix;
     }
 
     CooccurenceFeatureValues overallValues, mean, deviation;

@@ -3,8 +3,6 @@
 
 #include "vexogifcooccurencematrix.h"
 
-#include <itkMinimumMaximumImageCalculator.h>
-
 #include <sstream>
 
 #include "itkenhancedscalarimagetotexturefeaturesfilter.h"
@@ -50,13 +48,14 @@ namespace vexo
     // The image's own range is read only for a limit that is not given.
     if (!settings.useMinimumIntensity || !settings.useMaximumIntensity)
     {
-      auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
-      minMax->SetImage(image);
-      minMax->Compute();
+      // The image's range describes the whole image; the image here may be the mask's region only.
+      const ImageIntensityRange range =
+        settings.wholeImageRange ? *settings.wholeImageRange
+                                 : IntensityRangeOfVoxels(image->GetBufferPointer(), image->GetBufferedRegion().GetNumberOfPixels());
       if (!settings.useMinimumIntensity)
-        lower = static_cast<double>(minMax->GetMinimum()) - 0.5;
+        lower = range.PixelTypeMinimum() - 0.5;
       if (!settings.useMaximumIntensity)
-        upper = static_cast<double>(minMax->GetMaximum()) + 0.5;
+        upper = range.PixelTypeMaximum() + 0.5;
     }
     filter->SetPixelValueMinMax(ToPixelValue<TPixel>(lower),
                                 ToPixelValue<TPixel>(upper));

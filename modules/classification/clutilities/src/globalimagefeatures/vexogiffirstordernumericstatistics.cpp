@@ -12,7 +12,9 @@ namespace vexo
   {
     constexpr const char *UsingParametersFunction =
       "vexo::GIFFirstOrderNumericStatistics::CalculateFeaturesUsingParameters";
-  }
+    // Only the voxels of the mask are read.
+    constexpr unsigned int Reach = 0;
+  } // namespace
 
   GIFFirstOrderNumericStatistics::GIFFirstOrderNumericStatistics()
   {
@@ -40,11 +42,12 @@ namespace vexo
 
   FeatureValueList GIFFirstOrderNumericStatistics::CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask)
   {
-    InitializeQuantifier(image, mask, 256);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, Reach);
+    InitializeQuantifier(region, 256);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFFirstOrderNumericStatistics::CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask)
+  FeatureValueList GIFFirstOrderNumericStatistics::CalculateWithQuantifier(const FeatureRegion &region)
   {
     FeatureValueList featureList;
 
@@ -55,8 +58,10 @@ namespace vexo
     settings.bins = GetQuantifier()->GetBins();
     settings.prefix = FeatureDescriptionPrefix();
 
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
-      CalculateFirstOrderNumericStatistics(typed, mask, featureList, settings);
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) {
+      settings.wholeImageRange = region.GetWholeImageRange();
+      CalculateFirstOrderNumericStatistics(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
   }
@@ -69,9 +74,10 @@ namespace vexo
     const ParameterMap parameter = GetParameter();
     if (parameter.count(GetLongName()) == 0)
       return;
-    InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
+    const FeatureRegion region(feature, maskNoNAN, Reach);
+    InitializeQuantifierFromParameters(region, 256);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderNumericStartText;
-    const FeatureValueList features = CalculateWithQuantifier(feature, maskNoNAN);
+    const FeatureValueList features = CalculateWithQuantifier(region);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderNumericFinishedText;
   }

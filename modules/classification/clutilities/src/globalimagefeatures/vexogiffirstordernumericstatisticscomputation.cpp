@@ -69,6 +69,13 @@ namespace vexo
       }
     }
 
+    // The image's range describes the whole image; the image here may be the mask's region only.
+    if (settings.wholeImageRange)
+    {
+      imageMinimum = settings.wholeImageRange->minimum;
+      imageMaximum = settings.wholeImageRange->maximum;
+    }
+
     const double n = static_cast<double>(count);
     std::array<double, 19> percentiles{};
     double median = 0.0;

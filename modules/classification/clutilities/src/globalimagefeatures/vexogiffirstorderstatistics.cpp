@@ -12,7 +12,9 @@ namespace vexo
   namespace
   {
     constexpr const char *UsingParametersFunction = "vexo::GIFFirstOrderStatistics::CalculateFeaturesUsingParameters";
-  }
+    // Only the voxels of the mask are read.
+    constexpr unsigned int Reach = 0;
+  } // namespace
 
   GIFFirstOrderStatistics::GIFFirstOrderStatistics()
   {
@@ -34,11 +36,12 @@ namespace vexo
 
   FeatureValueList GIFFirstOrderStatistics::CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask)
   {
-    InitializeQuantifier(image, mask, 256);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, Reach);
+    InitializeQuantifier(region, 256);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFFirstOrderStatistics::CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask)
+  FeatureValueList GIFFirstOrderStatistics::CalculateWithQuantifier(const FeatureRegion &region)
   {
     FeatureValueList featureList;
 
@@ -48,8 +51,10 @@ namespace vexo
     settings.bins = static_cast<int>(GetQuantifier()->GetBins());
     settings.prefix = FeatureDescriptionPrefix();
 
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
-      CalculateFirstOrderStatistics(typed, mask, featureList, settings);
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) {
+      settings.wholeImageRange = region.GetWholeImageRange();
+      CalculateFirstOrderStatistics(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
   }
@@ -62,9 +67,10 @@ namespace vexo
     const ParameterMap parameter = GetParameter();
     if (parameter.count(GetLongName()) == 0)
       return;
-    InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
+    const FeatureRegion region(feature, maskNoNAN, Reach);
+    InitializeQuantifierFromParameters(region, 256);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderStartText;
-    const FeatureValueList features = CalculateWithQuantifier(feature, maskNoNAN);
+    const FeatureValueList features = CalculateWithQuantifier(region);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << FirstOrderFinishedText;
   }

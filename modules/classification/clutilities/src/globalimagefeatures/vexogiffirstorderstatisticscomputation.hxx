@@ -3,11 +3,12 @@
 
 #include "vexogiffirstorderstatisticscomputation.h"
 
-#include <itkLabelStatisticsImageFilter.h>
-#include <itkMinimumMaximumImageCalculator.h>
+#include <itkHistogram.h>
+#include <itkImageRegionConstIterator.h>
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <type_traits>
 
@@ -28,6 +29,87 @@ namespace vexo
         return static_cast<double>(static_cast<std::int64_t>(maximum) - static_cast<std::int64_t>(minimum));
       else
         return static_cast<double>(static_cast<TPixel>(maximum - minimum));
+    }
+
+    using Histogram = itk::Statistics::Histogram<double>;
+
+    /** What ITK's label statistics (with histograms) reports for one label, gathered in one pass
+     *  over the voxels of that label alone, in raster order. */
+    struct LabelStatistics
+    {
+      std::uint64_t count = 0;
+      double minimum = std::numeric_limits<double>::max();
+      double maximum = std::numeric_limits<double>::lowest();
+      double sum = 0.0;
+      double sumOfSquares = 0.0;
+      Histogram::Pointer histogram;
+
+      double Mean() const { return sum / static_cast<double>(count); }
+      /** Unbiased, 0 for a single voxel. */
+      double Variance() const
+      {
+        if (count <= 1)
+          return 0.0;
+        const double n = static_cast<double>(count);
+        return (sumOfSquares - sum * sum / n) / (n - 1.0);
+      }
+      double Sigma() const
+      {
+        const double variance = Variance();
+        return variance >= 0.0 ? std::sqrt(variance) : 0.0;
+      }
+      /** The centre of the bin at which the count from the lowest bin first exceeds half the voxels. */
+      double Median() const
+      {
+        const unsigned int bins = histogram->GetSize(0);
+        unsigned int bin = 0;
+        double total = 0.0;
+        while (total <= static_cast<double>(count / 2) && bin < bins)
+          total += histogram->GetFrequency(bin++, 0);
+        --bin;
+        const double low = histogram->GetBinMin(0, bin);
+        const double high = histogram->GetBinMax(0, bin);
+        return low + (high - low) / 2;
+      }
+    };
+
+    template <typename TPixel, unsigned int VDimension>
+    LabelStatistics StatisticsOfLabelOne(const itk::Image<TPixel, VDimension> *image,
+                                         const itk::Image<unsigned short, VDimension> *mask,
+                                         int bins, double lowerBound, double upperBound)
+    {
+      LabelStatistics statistics;
+      statistics.histogram = Histogram::New();
+      statistics.histogram->SetMeasurementVectorSize(1);
+      Histogram::SizeType size(1);
+      Histogram::MeasurementVectorType lower(1), upper(1);
+      size[0] = bins;
+      lower[0] = lowerBound;
+      upper[0] = upperBound;
+      statistics.histogram->Initialize(size, lower, upper);
+
+      Histogram::MeasurementVectorType measurement(1);
+      Histogram::IndexType index(1);
+      itk::ImageRegionConstIterator<itk::Image<TPixel, VDimension>> it(image, image->GetLargestPossibleRegion());
+      itk::ImageRegionConstIterator<itk::Image<unsigned short, VDimension>> mt(mask, mask->GetLargestPossibleRegion());
+      for (; !it.IsAtEnd(); ++it, ++mt)
+      {
+        if (mt.Get() != 1)
+          continue;
+        const double value = static_cast<double>(it.Get());
+        if (value < statistics.minimum)
+          statistics.minimum = value;
+        if (value > statistics.maximum)
+          statistics.maximum = value;
+        statistics.sum += value;
+        statistics.sumOfSquares += value * value;
+        ++statistics.count;
+        // A value outside the bounds gets the index past the last bin, which counts nowhere.
+        measurement[0] = value;
+        statistics.histogram->GetIndex(measurement, index);
+        statistics.histogram->IncreaseFrequencyOfIndex(index, 1);
+      }
+      return statistics;
     }
   } // namespace firstorder
 
@@ -55,27 +137,24 @@ namespace vexo
     for (unsigned int i = 0; i < VDimension; ++i)
       voxelSize *= image->GetSpacing()[i];
 
-    auto minMax = itk::MinimumMaximumImageCalculator<ImageType>::New();
-    minMax->SetImage(image);
-    minMax->Compute();
-    const double imageRange = firstorder::IntensityRange<TPixel>(minMax->GetMinimum(), minMax->GetMaximum());
+    // The image's range describes the whole image; the image here may be the mask's region only.
+    const ImageIntensityRange wholeRange =
+      settings.wholeImageRange ? *settings.wholeImageRange
+                               : IntensityRangeOfVoxels(image->GetBufferPointer(), image->GetBufferedRegion().GetNumberOfPixels());
+    const double imageRange = firstorder::IntensityRange<TPixel>(static_cast<TPixel>(wholeRange.PixelTypeMinimum()),
+                                                                static_cast<TPixel>(wholeRange.PixelTypeMaximum()));
 
-    auto labelStatistics = itk::LabelStatisticsImageFilter<ImageType, MaskType>::New();
-    labelStatistics->SetInput(image);
-    labelStatistics->SetLabelInput(itkMask);
-    labelStatistics->UseHistogramsOn();
-    labelStatistics->SetHistogramParameters(settings.bins, settings.minimumIntensity, settings.maximumIntensity);
-    labelStatistics->Update();
-    // The label statistics already walked the mask: no voxel of label 1 shows as a missing label.
-    if (!labelStatistics->HasLabel(1))
+    const firstorder::LabelStatistics labelOne = firstorder::StatisticsOfLabelOne(
+      image, itkMask.GetPointer(), settings.bins, settings.minimumIntensity, settings.maximumIntensity);
+    if (labelOne.count == 0)
       vexoThrow() << FirstOrderEmptyMaskText;
 
-    const double maximum = labelStatistics->GetMaximum(1);
-    const double minimum = labelStatistics->GetMinimum(1);
-    const double count = static_cast<double>(labelStatistics->GetCount(1));
-    const double mean = labelStatistics->GetMean(1);
-    const double median = labelStatistics->GetMedian(1);
-    auto histogram = labelStatistics->GetHistogram(1);
+    const double maximum = labelOne.maximum;
+    const double minimum = labelOne.minimum;
+    const double count = static_cast<double>(labelOne.count);
+    const double mean = labelOne.Mean();
+    const double median = labelOne.Median();
+    const firstorder::Histogram::Pointer histogram = labelOne.histogram;
 
     static constexpr std::array<double, 19> fractions = {
       0.05, 0.10, 0.15, 0.20, 0.25, 0.30, 0.35, 0.40, 0.45, 0.50,
@@ -134,7 +213,7 @@ namespace vexo
 
     std::array<double, NumberOfFirstOrderStatistics> values = {
       mean,
-      labelStatistics->GetVariance(1),
+      labelOne.Variance(),
       m2,
       m3 / (sigma * m2),
       kurtosis,
@@ -154,10 +233,10 @@ namespace vexo
       -entropySum,
       kurtosis - 3,
       (maximum - minimum) / imageRange,
-      labelStatistics->GetSum(1),
+      labelOne.sum,
       mode,
       bestFrequency,
-      labelStatistics->GetSigma(1),
+      labelOne.Sigma(),
       sigma,
       count};
     std::copy(percentiles.begin(), percentiles.end(), values.begin() + 27);

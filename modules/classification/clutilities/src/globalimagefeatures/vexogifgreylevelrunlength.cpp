@@ -12,6 +12,8 @@ namespace vexo
   {
     constexpr const char *CalculateFunction = "vexo::GIFGreyLevelRunLength::CalculateFeatures";
     constexpr const char *UsingParametersFunction = "vexo::GIFGreyLevelRunLength::CalculateFeaturesUsingParameters";
+    // A run joins mask voxels only.
+    constexpr unsigned int Reach = 0;
   } // namespace
 
   const std::array<std::array<const char *, 3>, NumberOfRunLengthFeatureNames> RunLengthFeatureNames = {{
@@ -58,11 +60,12 @@ namespace vexo
 
   FeatureValueList GIFGreyLevelRunLength::CalculateFeatures(const Image::Pointer &image, const Image::Pointer &mask)
   {
-    InitializeQuantifier(image, mask, 256);
-    return CalculateWithQuantifier(image, mask);
+    const FeatureRegion region(image, mask, Reach);
+    InitializeQuantifier(region, 256);
+    return CalculateWithQuantifier(region);
   }
 
-  FeatureValueList GIFGreyLevelRunLength::CalculateWithQuantifier(const Image::Pointer &image, const Image::Pointer &mask)
+  FeatureValueList GIFGreyLevelRunLength::CalculateWithQuantifier(const FeatureRegion &region)
   {
     FeatureValueList featureList;
 
@@ -78,8 +81,9 @@ namespace vexo
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, CalculateFunction) << settings.Direction;
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, CalculateFunction) << settings.Bins;
 
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
-      CalculateGreyLevelRunLengthFeatures(typed, mask, featureList, settings);
+    const Image *image = region.GetImage().GetPointer();
+    AccessByItk(image, [&](auto *typed) {
+      CalculateGreyLevelRunLengthFeatures(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
   }
@@ -92,9 +96,10 @@ namespace vexo
     const ParameterMap parameter = GetParameter();
     if (parameter.count(GetLongName()) == 0)
       return;
-    InitializeQuantifierFromParameters(feature, maskNoNAN, 256);
+    const FeatureRegion region(feature, maskNoNAN, Reach);
+    InitializeQuantifierFromParameters(region, 256);
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << RunLengthStartText;
-    const FeatureValueList features = CalculateWithQuantifier(feature, maskNoNAN);
+    const FeatureValueList features = CalculateWithQuantifier(region);
     featureList.insert(featureList.end(), features.begin(), features.end());
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, UsingParametersFunction) << RunLengthFinishedText;
   }

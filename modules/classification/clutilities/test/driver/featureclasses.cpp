@@ -12,6 +12,9 @@
 #include "vexogifintensityvolumehistogramfeatures.h"
 #include "vexogiflocalintensity.h"
 #include "vexogifneighbourhoodgreytonedifferencefeatures.h"
+#include "vexogifneighbouringgreyleveldependencefeatures.h"
+#include "vexogifgreylevelsizezone.h"
+#include "vexogifgreyleveldistancezone.h"
 
 namespace featuretestdriver
 {
@@ -25,10 +28,14 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFGreyLevelRunLength::New().GetPointer());
     classes.push_back(vexo::GIFImageDescriptionFeatures::New().GetPointer());
     classes.push_back(vexo::GIFFirstOrderHistogramStatistics::New().GetPointer());
+    // Registers first: it owns the short switch "-ngld" that the difference class shares.
+    classes.push_back(vexo::GIFNeighbouringGreyLevelDependenceFeature::New().GetPointer());
     classes.push_back(vexo::GIFNeighbourhoodGreyLevelDifference::New().GetPointer());
     classes.push_back(vexo::GIFLocalIntensity::New().GetPointer());
     classes.push_back(vexo::GIFIntensityVolumeHistogramFeatures::New().GetPointer());
     classes.push_back(vexo::GIFNeighbourhoodGreyToneDifferenceFeatures::New().GetPointer());
+    classes.push_back(vexo::GIFGreyLevelSizeZone::New().GetPointer());
+    classes.push_back(vexo::GIFGreyLevelDistanceZone::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver

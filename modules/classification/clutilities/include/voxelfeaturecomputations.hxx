@@ -16,11 +16,9 @@
 #include "itklocalstatisticfilter.h"
 #include "itkmultihistogramfilter.h"
 #include "matrixfirsteigenvalue.h"
+#include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
-#include "voxelfeatureoptions.h"
-
-// The option check must accept exactly the radii the filter accepts.
-static_assert(MaximumLocalStatisticSize == itk::LocalStatisticFilter<itk::Image<float, 2>, itk::Image<float, 2>>::MaximumSize);
+#include "vexopixeltypetraits.h"
 
 namespace VoxelFeatureDetail
 {
@@ -45,6 +43,15 @@ namespace VoxelFeatureDetail
     }
   };
 
+  /** A float value in T: truncated toward zero, clamped to the range of T. */
+  template <class T>
+  struct ToPixel
+  {
+    bool operator==(const ToPixel&) const { return true; }
+    bool operator!=(const ToPixel&) const { return false; }
+    T operator()(const float& value) const { return vexo::ToPixelValue<T>(value); }
+  };
+
   template <class TImage>
   typename itk::DiscreteGaussianImageFilter<TImage, TImage>::Pointer MakeGaussian(TImage* image, double variance)
   {
@@ -61,6 +68,20 @@ namespace VoxelFeatureDetail
     vexo::ItkImageToVexoImage(output, image);
     images.push_back(image);
   }
+
+  /** Runs the local-histogram filter set up by `configure` and appends one image per bin. */
+  template <class TImage, class TConfigure>
+  void AppendLocalHistograms(TImage* image, std::vector<vexo::Image::Pointer>& images, TConfigure configure)
+  {
+    auto filter = itk::MultiHistogramFilter<TImage, TImage>::New();
+    filter->SetInput(image);
+    configure(*filter);
+    filter->Update();
+    for (int k = 0; k < filter->GetBins(); ++k)
+    {
+      AppendOutput(filter->GetOutput(k), images);
+    }
+  }
 } // namespace VoxelFeatureDetail
 
 template <class TPixel, unsigned int VDimension>
@@ -72,17 +93,20 @@ void ComputeGaussianImage(itk::Image<TPixel, VDimension>* image, double variance
 }
 
 template <class TPixel, unsigned int VDimension>
-void ComputeDifferenceOfGaussianImage(itk::Image<TPixel, VDimension>* image, double variance, vexo::Image::Pointer& result)
+void ComputeDifferenceOfGaussianImage(itk::Image<TPixel, VDimension>* image,
+                                      double firstVariance,
+                                      double secondVariance,
+                                      vexo::Image::Pointer& result)
 {
   using ImageType = itk::Image<TPixel, VDimension>;
-  auto broad = VoxelFeatureDetail::MakeGaussian(image, variance);
-  broad->Update();
-  auto narrow = VoxelFeatureDetail::MakeGaussian(image, variance * 0.66 * 0.66);
-  narrow->Update();
+  auto first = VoxelFeatureDetail::MakeGaussian(image, firstVariance);
+  first->Update();
+  auto second = VoxelFeatureDetail::MakeGaussian(image, secondVariance);
+  second->Update();
   auto difference =
     itk::BinaryFunctorImageFilter<ImageType, ImageType, ImageType, VoxelFeatureDetail::WrappingDifference<TPixel>>::New();
-  difference->SetInput1(broad->GetOutput());
-  difference->SetInput2(narrow->GetOutput());
+  difference->SetInput1(first->GetOutput());
+  difference->SetInput2(second->GetOutput());
   difference->Update();
   vexo::ItkImageToVexoImage(difference->GetOutput(), result);
 }
@@ -94,10 +118,25 @@ void ComputeLaplacianOfGaussianImage(itk::Image<TPixel, VDimension>* image, doub
   auto gaussian = VoxelFeatureDetail::MakeGaussian(image, variance);
   gaussian->Update();
   // The value sets only the pre-smoothing: the Laplacian itself keeps ITK's sigma of 1.
-  auto laplacian = itk::LaplacianRecursiveGaussianImageFilter<ImageType, ImageType>::New();
-  laplacian->SetInput(gaussian->GetOutput());
-  laplacian->Update();
-  vexo::ItkImageToVexoImage(laplacian->GetOutput(), result);
+  if constexpr (std::is_floating_point_v<TPixel>)
+  {
+    auto laplacian = itk::LaplacianRecursiveGaussianImageFilter<ImageType, ImageType>::New();
+    laplacian->SetInput(gaussian->GetOutput());
+    laplacian->Update();
+    vexo::ItkImageToVexoImage(laplacian->GetOutput(), result);
+  }
+  else
+  {
+    // The filter works in float; ITK's own cast to an integer type is undefined for a negative or
+    // out-of-range value, so the float result is brought into T here.
+    using RealImageType = itk::Image<float, VDimension>;
+    auto laplacian = itk::LaplacianRecursiveGaussianImageFilter<ImageType, RealImageType>::New();
+    laplacian->SetInput(gaussian->GetOutput());
+    auto toPixel = itk::UnaryFunctorImageFilter<RealImageType, ImageType, VoxelFeatureDetail::ToPixel<TPixel>>::New();
+    toPixel->SetInput(laplacian->GetOutput());
+    toPixel->Update();
+    vexo::ItkImageToVexoImage(toPixel->GetOutput(), result);
+  }
 }
 
 template <class TPixel, unsigned int VDimension>
@@ -146,16 +185,10 @@ void ComputeLocalHistogramImages(itk::Image<TPixel, VDimension>* image,
                                  double offset,
                                  double delta)
 {
-  using ImageType = itk::Image<TPixel, VDimension>;
-  auto filter = itk::MultiHistogramFilter<ImageType, ImageType>::New();
-  filter->SetInput(image);
-  filter->SetOffset(offset);
-  filter->SetDelta(delta);
-  filter->Update();
-  for (int k = 0; k < filter->GetBins(); ++k)
-  {
-    VoxelFeatureDetail::AppendOutput(filter->GetOutput(k), images);
-  }
+  VoxelFeatureDetail::AppendLocalHistograms(image, images, [&](auto& filter) {
+    filter.SetOffset(offset);
+    filter.SetDelta(delta);
+  });
 }
 
 template <class TPixel, unsigned int VDimension>
@@ -163,22 +196,27 @@ void ComputeBinnedLocalHistogramImages(itk::Image<TPixel, VDimension>* image,
                                        std::vector<vexo::Image::Pointer>& images,
                                        std::vector<double> values)
 {
-  using ImageType = itk::Image<TPixel, VDimension>;
   const double minimum = values[0];
   const double maximum = values[1];
   const int bins = static_cast<int>(BinnedHistogramBinCount(values[2]));
-  const double delta = (maximum - minimum) / bins;
+  VoxelFeatureDetail::AppendLocalHistograms(image, images, [&](auto& filter) {
+    filter.SetOffset(minimum);
+    filter.SetDelta((maximum - minimum) / bins);
+    filter.SetBins(bins);
+  });
+}
 
-  auto filter = itk::MultiHistogramFilter<ImageType, ImageType>::New();
-  filter->SetInput(image);
-  filter->SetOffset(minimum);
-  filter->SetDelta(delta);
-  filter->SetBins(bins);
-  filter->Update();
-  for (int k = 0; k < bins; ++k)
-  {
-    VoxelFeatureDetail::AppendOutput(filter->GetOutput(k), images);
-  }
+template <class TPixel, unsigned int VDimension>
+void ComputeAutoRangeLocalHistogramImages(itk::Image<TPixel, VDimension>* image,
+                                          std::vector<vexo::Image::Pointer>& images,
+                                          int bins,
+                                          int size)
+{
+  VoxelFeatureDetail::AppendLocalHistograms(image, images, [&](auto& filter) {
+    filter.SetAutoRange(true);
+    filter.SetSize(size);
+    filter.SetBins(bins);
+  });
 }
 
 #endif

@@ -8,20 +8,33 @@
 
 #include "vexocoreimage.h"
 
-/** The per-type computations of VexoCLVoxelFeatures. Each takes the typed view of the input image
- * and hands its results back as toolkit images that own their voxels. They log nothing and catch
- * nothing; option values reach them already checked by the program. */
+/** The per-type filter chains of VexoCLVoxelFeatures, shared with vexo::CLUtil. Each takes the typed
+ * view of the input image and hands its results back as toolkit images that own their voxels. They
+ * log nothing and catch nothing; their callers check the values they pass. Every scale argument is
+ * a variance (the square of the standard deviation) in squared physical units. */
 
 /** Gaussian smoothing with the variance v on every axis, in the input's pixel type. */
 template <class TPixel, unsigned int VDimension>
 void ComputeGaussianImage(itk::Image<TPixel, VDimension>* image, double variance, vexo::Image::Pointer& result);
 
-/** Smoothing with v minus smoothing with 0.66 * 0.66 * v, in the input's pixel type: integer types
- * wrap around where the difference is negative or out of range. */
+/** Smoothing with the first variance minus smoothing with the second, in the input's pixel type:
+ * integer types wrap around where the difference is negative or out of range. */
 template <class TPixel, unsigned int VDimension>
-void ComputeDifferenceOfGaussianImage(itk::Image<TPixel, VDimension>* image, double variance, vexo::Image::Pointer& result);
+void ComputeDifferenceOfGaussianImage(itk::Image<TPixel, VDimension>* image,
+                                      double firstVariance,
+                                      double secondVariance,
+                                      vexo::Image::Pointer& result);
 
-/** Laplacian (recursive Gaussian, sigma 1) of the image smoothed with the variance v. */
+/** The program's difference of Gaussians: smoothing with v minus smoothing with 0.66 * 0.66 * v. */
+template <class TPixel, unsigned int VDimension>
+void ComputeDifferenceOfGaussianImage(itk::Image<TPixel, VDimension>* image, double variance, vexo::Image::Pointer& result)
+{
+  ComputeDifferenceOfGaussianImage(image, variance, variance * 0.66 * 0.66, result);
+}
+
+/** Laplacian (recursive Gaussian, sigma 1) of the image smoothed with the variance v, in the input's
+ * pixel type. An integer type truncates toward zero and stores a value beyond its range as its
+ * nearest extreme (a negative Laplacian is 0 in an unsigned type). */
 template <class TPixel, unsigned int VDimension>
 void ComputeLaplacianOfGaussianImage(itk::Image<TPixel, VDimension>* image, double variance, vexo::Image::Pointer& result);
 
@@ -50,6 +63,15 @@ void ComputeBinnedLocalHistogramImages(itk::Image<TPixel, VDimension>* image,
                                        std::vector<vexo::Image::Pointer>& images,
                                        std::vector<double> values);
 
+/** Appends one local histogram image per bin, the bins spanning the input's minimum to maximum (NaN
+ * left out), over the cube of radius `size`. The filter rejects bins < 1 or a bad size with
+ * itk::ExceptionObject before anything is appended. */
+template <class TPixel, unsigned int VDimension>
+void ComputeAutoRangeLocalHistogramImages(itk::Image<TPixel, VDimension>* image,
+                                          std::vector<vexo::Image::Pointer>& images,
+                                          int bins,
+                                          int size);
+
 /** Number of bins that ComputeBinnedLocalHistogramImages uses for a requested count: the nearest
  * integer, halves away from zero. */
 inline double BinnedHistogramBinCount(double requested)
@@ -60,12 +82,13 @@ inline double BinnedHistogramBinCount(double requested)
 // Compiled once per (T, D) in the computation sources.
 #define VOXEL_FEATURE_COMPUTATIONS(prefix, T, D)                                                                     \
   prefix template void ComputeGaussianImage<T, D>(itk::Image<T, D>*, double, vexo::Image::Pointer&);                 \
-  prefix template void ComputeDifferenceOfGaussianImage<T, D>(itk::Image<T, D>*, double, vexo::Image::Pointer&);     \
+  prefix template void ComputeDifferenceOfGaussianImage<T, D>(itk::Image<T, D>*, double, double, vexo::Image::Pointer&); \
   prefix template void ComputeLaplacianOfGaussianImage<T, D>(itk::Image<T, D>*, double, vexo::Image::Pointer&);      \
   prefix template void ComputeHessianEigenvalueImages<T, D>(itk::Image<T, D>*, double, std::vector<vexo::Image::Pointer>&); \
   prefix template void ComputeLocalStatisticImages<T, D>(itk::Image<T, D>*, std::vector<vexo::Image::Pointer>&, int); \
   prefix template void ComputeLocalHistogramImages<T, D>(itk::Image<T, D>*, std::vector<vexo::Image::Pointer>&, double, double); \
-  prefix template void ComputeBinnedLocalHistogramImages<T, D>(itk::Image<T, D>*, std::vector<vexo::Image::Pointer>&, std::vector<double>);
+  prefix template void ComputeBinnedLocalHistogramImages<T, D>(itk::Image<T, D>*, std::vector<vexo::Image::Pointer>&, std::vector<double>); \
+  prefix template void ComputeAutoRangeLocalHistogramImages<T, D>(itk::Image<T, D>*, std::vector<vexo::Image::Pointer>&, int, int);
 
 #define VOXEL_FEATURE_COMPUTATIONS_FOR_TYPE(prefix, T) \
   VOXEL_FEATURE_COMPUTATIONS(prefix, T, 2)             \

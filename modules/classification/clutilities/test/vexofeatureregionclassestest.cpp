@@ -1,0 +1,280 @@
+// Every feature class gives bit-identical values with and without the region step. The classes are
+// those of the feature-class test driver's list, so a class that is added there is compared here too.
+
+#include "vexofeatureregion.h"
+
+#include <gtest/gtest.h>
+
+#include <itkImageRegionIteratorWithIndex.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "driver/featuretestdriver.h"
+#include "usany.h"
+#include "vexoimagebridgeinstances.h"
+
+namespace
+{
+  using vexo::AbstractGlobalImageFeature;
+  using vexo::FeatureRegion;
+  using vexo::FeatureValueList;
+
+  /** The names of the library's feature classes. */
+  std::vector<std::string> FeatureClassNames()
+  {
+    std::vector<std::string> names;
+    for (const auto &feature : featuretestdriver::FeatureClasses())
+      names.push_back(feature->GetNameOfClass());
+    return names;
+  }
+
+  /** A new object of the named class, in its default state. */
+  AbstractGlobalImageFeature::Pointer MakeFeature(const std::string &name)
+  {
+    for (const auto &feature : featuretestdriver::FeatureClasses())
+      if (name == feature->GetNameOfClass())
+        return feature;
+    return nullptr;
+  }
+
+  /** A value in [0, 1) that depends only on the voxel. */
+  double Noise(const itk::Index<3> &i)
+  {
+    std::uint32_t h = std::uint32_t(i[0] * 73856093) ^ std::uint32_t(i[1] * 19349663) ^ std::uint32_t(i[2] * 83492791);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return double(h % 10007) / 10007.0;
+  }
+
+  template <typename T, unsigned int D>
+  vexo::Image::Pointer MakeImage(const itk::Size<D> &size, const std::function<T(const itk::Index<3> &)> &value)
+  {
+    using ImageType = itk::Image<T, D>;
+    auto image = ImageType::New();
+    image->SetRegions(size);
+    typename ImageType::SpacingType spacing;
+    for (unsigned int d = 0; d < D; ++d)
+      spacing[d] = 0.7 + 0.2 * d;
+    image->SetSpacing(spacing);
+    image->Allocate();
+    for (itk::ImageRegionIteratorWithIndex<ImageType> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
+    {
+      itk::Index<3> index;
+      index.Fill(0);
+      for (unsigned int d = 0; d < D; ++d)
+        index[d] = it.GetIndex()[d];
+      it.Set(value(index));
+    }
+    vexo::Image::Pointer result;
+    vexo::ItkImageToVexoImage(image.GetPointer(), result);
+    return result;
+  }
+
+  bool InBox(const itk::Index<3> &i, const itk::Index<3> &low, const itk::Index<3> &high)
+  {
+    for (unsigned int d = 0; d < 3; ++d)
+      if (i[d] < low[d] || i[d] > high[d])
+        return false;
+    return true;
+  }
+
+  struct Inputs
+  {
+    const char *what;
+    vexo::Image::Pointer image;
+    vexo::Image::Pointer mask;
+  };
+
+  // Masked voxels hold 100 to 400; the rest of the image -3000 to 6000, and the voxels right around
+  // the mask's box hold the type's extremes, so that a class reading a voxel it should not, or
+  // taking a whole-image value from the region, gives other values.
+  std::vector<Inputs> Scenarios()
+  {
+    std::vector<Inputs> scenarios;
+    const itk::Index<3> low = {{6, 7, 5}}, high = {{12, 13, 10}};
+    auto value3 = [&](const itk::Index<3> &i) -> short {
+      if (InBox(i, low, high))
+        return short(100 + 300 * Noise(i));
+      itk::Index<3> lowRim = low, highRim = high;
+      for (unsigned int d = 0; d < 3; ++d)
+      {
+        lowRim[d] -= 1;
+        highRim[d] += 1;
+      }
+      if (InBox(i, lowRim, highRim))
+        return Noise(i) < 0.5 ? std::numeric_limits<short>::lowest() : std::numeric_limits<short>::max();
+      return short(-3000 + 9000 * Noise(i));
+    };
+    // A blob of labels 1 and some 2 (counted where any non-zero value counts) inside the box.
+    auto blob3 = [&](const itk::Index<3> &i) -> unsigned char {
+      if (!InBox(i, low, high) || Noise(i) < 0.25)
+        return 0;
+      return Noise(i) < 0.85 ? 1 : 2;
+    };
+    const itk::Size<3> size3 = {{30, 26, 22}};
+    scenarios.push_back({"3-D short image, mask in a small part", MakeImage<short, 3>(size3, value3),
+                         MakeImage<unsigned char, 3>(size3, blob3)});
+
+    // The mask touches three faces of the image: its box starts at voxel (0, 0, 0).
+    auto corner = [](const itk::Index<3> &i) -> short { return (i[0] < 5 && i[1] < 4 && i[2] < 6 && Noise(i) > 0.3) ? 1 : 0; };
+    scenarios.push_back({"3-D short image, mask at the image's corner", MakeImage<short, 3>(size3, value3),
+                         MakeImage<short, 3>(size3, corner)});
+
+    // 2-D float image with NaN voxels inside and outside the mask; a band of the mask spans the
+    // whole width and touches the last row.
+    const itk::Size<2> size2 = {{40, 30}};
+    auto value2 = [](const itk::Index<3> &i) -> float {
+      if (Noise(i) < 0.04)
+        return std::numeric_limits<float>::quiet_NaN();
+      return i[1] >= 26 ? float(10.0 + 5.0 * Noise(i)) : float(-400.0 + 900.0 * Noise(i));
+    };
+    auto band = [](const itk::Index<3> &i) -> float { return (i[1] >= 27 && Noise(i) > 0.2) ? 1.0f : 0.0f; };
+    scenarios.push_back({"2-D float image with NaN, mask along the last rows", MakeImage<float, 2>(size2, value2),
+                         MakeImage<float, 2>(size2, band)});
+
+    // An unsigned char image and a double mask whose 0.5 counts for no class.
+    auto value8 = [&](const itk::Index<3> &i) -> unsigned char {
+      return InBox(i, low, high) ? (unsigned char)(60 + 40 * Noise(i)) : (unsigned char)(255 * Noise(i));
+    };
+    auto halves = [&](const itk::Index<3> &i) -> double {
+      if (!InBox(i, low, high))
+        return 0.0;
+      return Noise(i) < 0.2 ? 0.5 : (Noise(i) < 0.4 ? 0.0 : 1.0);
+    };
+    scenarios.push_back({"3-D unsigned char image, double mask", MakeImage<unsigned char, 3>(size3, value8),
+                         MakeImage<double, 3>(size3, halves)});
+    return scenarios;
+  }
+
+  struct Settings
+  {
+    const char *what;
+    std::function<void(AbstractGlobalImageFeature &)> apply;
+    bool usingParameters = false;
+  };
+
+  std::vector<Settings> SettingsRows()
+  {
+    return {
+      {"defaults", [](AbstractGlobalImageFeature &) {}},
+      {"quantifier over the whole image",
+       [](AbstractGlobalImageFeature &f) {
+         f.SetIgnoreMask(true);
+         f.SetBins(40);
+       }},
+      {"bin size from the masked minimum", [](AbstractGlobalImageFeature &f) {
+         f.SetUseBins(false);
+         f.SetUseBinsize(true);
+         f.SetBinsize(7.5);
+       }},
+      {"given minimum, maximum from the whole image, direction 2",
+       [](AbstractGlobalImageFeature &f) {
+         f.SetIgnoreMask(true);
+         f.SetMinimumIntensity(-40000.0);
+         f.SetUseMinimumIntensity(true);
+         f.SetDirection(2);
+       }},
+      {"from parameters, two ranges",
+       [](AbstractGlobalImageFeature &f) {
+         ParameterMap parameters;
+         parameters[f.GetLongName()] = us::Any(true);
+         parameters["bins"] = us::Any(24);
+         parameters[f.GetOptionPrefix() + "::range"] = us::Any(std::string("1;2"));
+         f.SetParameter(parameters);
+       },
+       true},
+    };
+  }
+
+  struct Outcome
+  {
+    FeatureValueList values;
+    std::string error;
+  };
+
+  Outcome Compute(const std::string &featureClass, const Settings &settings, const Inputs &inputs, bool wholeImage)
+  {
+    FeatureRegion::SetWholeImageMode(wholeImage);
+    Outcome outcome;
+    AbstractGlobalImageFeature::Pointer feature = MakeFeature(featureClass);
+    settings.apply(*feature);
+    try
+    {
+      if (settings.usingParameters)
+        feature->CalculateFeaturesUsingParameters(inputs.image, inputs.mask, inputs.mask, outcome.values);
+      else
+        outcome.values = feature->CalculateFeatures(inputs.image, inputs.mask);
+    }
+    catch (const std::exception &e)
+    {
+      outcome.error = e.what();
+    }
+    FeatureRegion::SetWholeImageMode(false);
+    return outcome;
+  }
+
+  std::uint64_t Bits(double value)
+  {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+  }
+
+  void ExpectIdentical(const Outcome &region, const Outcome &whole)
+  {
+    EXPECT_EQ(region.error, whole.error);
+    ASSERT_EQ(region.values.size(), whole.values.size());
+    for (std::size_t k = 0; k < region.values.size(); ++k)
+    {
+      EXPECT_EQ(region.values[k].first, whole.values[k].first);
+      EXPECT_EQ(Bits(region.values[k].second), Bits(whole.values[k].second))
+        << region.values[k].first << ": " << region.values[k].second << " on the region, " << whole.values[k].second
+        << " on the whole image";
+    }
+  }
+} // namespace
+
+TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImage)
+{
+  for (const Inputs &inputs : Scenarios())
+  {
+    SCOPED_TRACE(inputs.what);
+    // Otherwise the comparison would show nothing.
+    ASSERT_TRUE(FeatureRegion(inputs.image, inputs.mask, 0).IsCropped());
+    for (const std::string &featureClass : FeatureClassNames())
+      for (const Settings &settings : SettingsRows())
+      {
+        SCOPED_TRACE(featureClass + ", " + settings.what);
+        const Outcome whole = Compute(featureClass, settings, inputs, true);
+        EXPECT_FALSE(whole.values.empty() && whole.error.empty()) << "nothing computed";
+        // Twice on the region: the second call reuses the mask's box and the image's range.
+        ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
+        ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
+      }
+  }
+}
+
+TEST(FeatureRegionClasses, FailuresAreTheSameOnBothPaths)
+{
+  const itk::Size<3> size = {{12, 10, 8}};
+  auto image = MakeImage<int, 3>(size, [](const itk::Index<3> &i) { return int(1000 * Noise(i)); });
+  const Inputs cases[] = {
+    {"an empty mask", image, MakeImage<unsigned char, 3>(size, [](const itk::Index<3> &) { return 0; })},
+    {"a mask of another size", image,
+     MakeImage<unsigned char, 3>(itk::Size<3>{{12, 10, 7}}, [](const itk::Index<3> &) { return 1; })},
+  };
+  for (const Inputs &inputs : cases)
+    for (const std::string &featureClass : FeatureClassNames())
+    {
+      SCOPED_TRACE(featureClass + ", " + inputs.what);
+      const Settings defaults = SettingsRows().front();
+      ExpectIdentical(Compute(featureClass, defaults, inputs, false), Compute(featureClass, defaults, inputs, true));
+    }
+}
