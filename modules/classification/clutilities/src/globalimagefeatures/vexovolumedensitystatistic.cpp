@@ -49,8 +49,9 @@ namespace vexo
       std::vector<double> deviations;
       std::vector<double> points; // D coordinates per voxel
 
-      /** Adds the pairs (i, j) of every outer voxel i in [first, last) and every other voxel j, in
-       *  scan order. */
+      /** Adds the pairs (i, j) of every outer voxel i in [first, last) with every later voxel j, in
+       *  scan order. Every term is symmetric in i and j, so these sums are half those over ordered
+       *  pairs. */
       void AddPairs(std::size_t first, std::size_t last, PairSums &sums) const
       {
         const std::size_t count = values.size();
@@ -59,7 +60,8 @@ namespace vexo
           const double *pi = &points[D * i];
           const double deviation = deviations[i];
           const TPixel value = values[i];
-          const auto addPair = [&](std::size_t j) {
+          for (std::size_t j = i + 1; j < count; ++j)
+          {
             const double *pj = &points[D * j];
             double squaredDistance = 0.0;
             for (unsigned int k = 0; k < D; ++k)
@@ -72,11 +74,7 @@ namespace vexo
             const double difference = Difference(value, values[j]);
             sums.squares += difference * w * difference;
             sums.weights += w;
-          };
-          for (std::size_t j = 0; j < i; ++j)
-            addPair(j);
-          for (std::size_t j = i + 1; j < count; ++j)
-            addPair(j);
+          }
         }
       }
     };
@@ -124,17 +122,26 @@ namespace vexo
     }
 
     // Fixed blocks of outer voxels fix the order of the additions, whatever the number of threads.
+    // A block's work falls with its position (it pairs with later voxels only), so each task takes
+    // one block from the front and one from the back.
     const std::size_t count = voxels.values.size();
-    std::vector<PairSums> blockSums((count + VolumeDensityPairBlock - 1) / VolumeDensityPairBlock);
+    const std::size_t blocks = (count + VolumeDensityPairBlock - 1) / VolumeDensityPairBlock;
+    std::vector<PairSums> blockSums(blocks);
+    const auto addBlock = [&](std::size_t block) {
+      const std::size_t first = block * VolumeDensityPairBlock;
+      voxels.AddPairs(first, std::min(count, first + VolumeDensityPairBlock), blockSums[block]);
+    };
     const auto threader = itk::MultiThreaderBase::New();
     threader->ParallelizeArray(
       0,
-      blockSums.size(),
-      [&](itk::SizeValueType block) {
-        const std::size_t first = block * VolumeDensityPairBlock;
-        voxels.AddPairs(first, std::min(count, first + VolumeDensityPairBlock), blockSums[block]);
+      (blocks + 1) / 2,
+      [&](itk::SizeValueType task) {
+        addBlock(task);
+        if (blocks - 1 - task != task)
+          addBlock(blocks - 1 - task);
       },
       nullptr);
+    // Each unordered pair stands for the two ordered pairs (i, j) and (j, i).
     PairSums total;
     for (const PairSums &block : blockSums)
     {
@@ -142,6 +149,9 @@ namespace vexo
       total.squares += block.squares;
       total.weights += block.weights;
     }
+    total.cross *= 2;
+    total.squares *= 2;
+    total.weights *= 2;
 
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, StatisticFunction) << "Volume: " << parameters.volume;
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, StatisticFunction) << " Mean: " << mean;

@@ -45,8 +45,10 @@ namespace vexo
    * (origin, spacing and direction of `image`) and W the sum of the weights. Differences of integer
    * values are exact, of float values formed in float. One voxel, constant intensities or a NaN
    * intensity give NaN autocorrelations; no voxel gives NaN for all three.
-   * The pairs are summed per block of VolumeDensityPairBlock outer voxels in scan order, the blocks
-   * on ITK's multithreader, and the block sums added in block order. Throws vexo::Exception, with
+   * Every term is symmetric in i and j: each unordered pair is summed once, with the later voxel
+   * in scan order, and the sums doubled. The pairs are summed per block of VolumeDensityPairBlock
+   * first voxels in scan order, the blocks on ITK's multithreader, and the block sums added in block
+   * order, so the values do not depend on the number of threads. Throws vexo::Exception, with
    * nothing appended, for a mask of another size than the image.
    */
   template <typename TPixel, unsigned int VDimension>
