@@ -15,6 +15,8 @@ packages=(
   libfftw3-dev libqt5opengl5-dev libgdcm-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the forest benchmark's comparison with scikit-learn (bench/forestbenchmark.py)
+  python3-sklearn
   # sample volumes (KmeansTest_T1UCharRaw.nii.gz and others)
   insighttoolkit5-examples
 )

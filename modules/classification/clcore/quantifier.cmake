@@ -1,4 +1,4 @@
-# Intensity quantifier, configuration holder, classifier base and ITK memory adoption.
+# Intensity quantifier, configuration holder and classifier base.
 list(APPEND VEXOCLCORE_SOURCES
   src/vexointensityquantifier.cpp
   src/vexoconfigurationholder.cpp
@@ -10,5 +10,4 @@ list(APPEND VEXOCLCORE_TEST_SOURCES
   test/vexoconfigurationholdertest.cpp
   test/vexoabstractclassifiertest.cpp
   test/vexoclasshierarchytest.cpp
-  test/vexoadoptitkimagememorytest.cpp
 )

@@ -8,75 +8,10 @@
 #include <string>
 
 #include "VexoCoreExport.h"
+#include "vexogenericproperty.h"
 
 namespace vexo
 {
-  /** A value kept under a key of a property list. */
-  class VEXOCORE_EXPORT BaseProperty : public itk::Object
-  {
-  public:
-    using Self = BaseProperty;
-    using Superclass = itk::Object;
-    using Pointer = itk::SmartPointer<Self>;
-    using ConstPointer = itk::SmartPointer<const Self>;
-    itkTypeMacro(BaseProperty, itk::Object);
-
-    virtual std::string GetValueAsString() const = 0;
-    /** A new property of the same kind holding the same value. */
-    virtual Pointer CloneProperty() const = 0;
-
-  protected:
-    BaseProperty() = default;
-    ~BaseProperty() override = default;
-  };
-
-  /** A property holding one value of type T. */
-  template <class T>
-  class GenericProperty : public BaseProperty
-  {
-  public:
-    using Self = GenericProperty;
-    using Superclass = BaseProperty;
-    using Pointer = itk::SmartPointer<Self>;
-    itkTypeMacro(GenericProperty, BaseProperty);
-
-    static Pointer New(const T &value = T())
-    {
-      Pointer property = new Self;
-      property->UnRegister();
-      property->m_Value = value;
-      return property;
-    }
-
-    const T &GetValue() const { return m_Value; }
-    void SetValue(const T &value)
-    {
-      if (m_Value == value)
-        return;
-      m_Value = value;
-      this->Modified();
-    }
-    std::string GetValueAsString() const override;
-    BaseProperty::Pointer CloneProperty() const override { return New(m_Value).GetPointer(); }
-
-  protected:
-    GenericProperty() = default;
-    ~GenericProperty() override = default;
-
-  private:
-    T m_Value{};
-  };
-
-  using StringProperty = GenericProperty<std::string>;
-  using BoolProperty = GenericProperty<bool>;
-  using IntProperty = GenericProperty<int>;
-  using DoubleProperty = GenericProperty<double>;
-
-  extern template class VEXOCORE_EXPORT GenericProperty<std::string>;
-  extern template class VEXOCORE_EXPORT GenericProperty<bool>;
-  extern template class VEXOCORE_EXPORT GenericProperty<int>;
-  extern template class VEXOCORE_EXPORT GenericProperty<double>;
-
   /** Properties by key, each key holding one property of any kind. */
   class VEXOCORE_EXPORT PropertyList : public itk::Object
   {
@@ -100,7 +35,9 @@ namespace vexo
     bool GetBoolProperty(const char *key, bool &value) const;
     bool GetIntProperty(const char *key, int &value) const;
     bool GetDoubleProperty(const char *key, double &value) const;
-    /** Creates or replaces the property under `key`. */
+    /** Creates the property under `key`, or replaces a property of another kind; a property of the
+     *  same kind is updated in place. Either way the list is marked modified (and raises its own
+     *  ModifiedEvent) when the stored value changes. */
     void SetStringProperty(const char *key, const char *value);
     void SetBoolProperty(const char *key, bool value);
     void SetIntProperty(const char *key, int value);

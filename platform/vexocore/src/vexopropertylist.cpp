@@ -1,24 +1,7 @@
 #include "vexopropertylist.h"
 
-#include <locale>
-#include <sstream>
-
 namespace vexo
 {
-  template <class T>
-  std::string GenericProperty<T>::GetValueAsString() const
-  {
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << m_Value;
-    return stream.str();
-  }
-
-  template class GenericProperty<std::string>;
-  template class GenericProperty<bool>;
-  template class GenericProperty<int>;
-  template class GenericProperty<double>;
-
   BaseProperty *PropertyList::GetProperty(const std::string &key) const
   {
     const auto found = m_Properties.find(key);
@@ -55,10 +38,14 @@ namespace vexo
   template <class T>
   void PropertyList::SetValue(const char *key, const T &value)
   {
-    // A property of the same kind is updated in place, any other is replaced.
+    // A property of the same kind is updated in place, any other is replaced. The list raises its
+    // own ModifiedEvent for an in-place change too: its observers watch the list, not each value.
     if (auto *property = dynamic_cast<GenericProperty<T> *>(this->GetProperty(key)))
     {
+      const itk::ModifiedTimeType before = property->GetMTime();
       property->SetValue(value);
+      if (property->GetMTime() != before)
+        this->Modified();
       return;
     }
     this->SetProperty(key, GenericProperty<T>::New(value));

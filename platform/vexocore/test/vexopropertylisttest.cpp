@@ -53,3 +53,26 @@ namespace
     EXPECT_FALSE(copy->IsEmpty());
   }
 } // namespace
+
+namespace
+{
+  TEST(PropertyList, RaisesItsModifiedEventWhenAValueChangesInPlace)
+  {
+    auto list = vexo::PropertyList::New();
+    int events = 0;
+    list->AddObserver(itk::ModifiedEvent(), [&](const itk::EventObject &) { ++events; });
+    list->SetIntProperty("count", 3); // new property
+    EXPECT_EQ(events, 1);
+    list->SetIntProperty("count", 3); // same value: no change
+    EXPECT_EQ(events, 1);
+    list->SetIntProperty("count", 4); // in place
+    EXPECT_EQ(events, 2);
+    list->SetDoubleProperty("count", 4); // another kind replaces the property
+    EXPECT_EQ(events, 3);
+    list->SetBoolProperty("flag", false);
+    list->SetBoolProperty("flag", true);
+    list->SetStringProperty("name", "a");
+    list->SetStringProperty("name", "b");
+    EXPECT_EQ(events, 7);
+  }
+} // namespace

@@ -1,0 +1,110 @@
+#ifndef VEXOFORESTFILECHECK_H
+#define VEXOFORESTFILECHECK_H
+
+#include <hdf5.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <vigra/random_forest.hxx>
+
+namespace vexo
+{
+  namespace detail
+  {
+    /** Names of the ".forest" file. */
+    namespace ForestFileNames
+    {
+      constexpr const char *Options = "_options";
+      constexpr const char *ExtParam = "_ext_param";
+      constexpr const char *MaxTreeDepth = "max_tree_depth";
+      constexpr const char *VexoOptions = "_vexoOptions";
+      constexpr const char *TreeWeights = "treeWeights";
+      constexpr const char *ItemList = "itemList";
+    } // namespace ForestFileNames
+
+    /** An HDF5 identifier closed with the object. */
+    class HDF5Id
+    {
+    public:
+      HDF5Id(hid_t id, herr_t (*close)(hid_t)) : m_Id(id), m_Close(close) {}
+      ~HDF5Id()
+      {
+        if (m_Id >= 0)
+          m_Close(m_Id);
+      }
+      HDF5Id(HDF5Id &&other) noexcept : m_Id(other.m_Id), m_Close(other.m_Close) { other.m_Id = -1; }
+      HDF5Id(const HDF5Id &) = delete;
+      HDF5Id &operator=(const HDF5Id &) = delete;
+      hid_t Get() const { return m_Id; }
+      bool IsValid() const { return m_Id >= 0; }
+
+    private:
+      hid_t m_Id;
+      herr_t (*m_Close)(hid_t);
+    };
+
+    /** Turns off HDF5's printing of its error stack while alive; failures are reported by the
+     *  exceptions of the code that sees them. */
+    class QuietHDF5
+    {
+    public:
+      QuietHDF5();
+      ~QuietHDF5();
+      QuietHDF5(const QuietHDF5 &) = delete;
+      QuietHDF5 &operator=(const QuietHDF5 &) = delete;
+
+    private:
+      H5E_auto2_t m_Function = nullptr;
+      void *m_Data = nullptr;
+    };
+
+    /** A ".forest" file opened read-only, checked before vigra's forest import reads it. vigra's
+     *  import follows every link it lists, reads element 0 of each option field without looking,
+     *  casts the fields to int and enum types and sizes its arrays from the file; none of this may
+     *  reach it unchecked. Every failure throws vexo::Exception with the reason (the caller names the
+     *  file). */
+    class ForestFile
+    {
+    public:
+      /** Opens the file; throws when it is no HDF5 file or cannot be opened. */
+      explicit ForestFile(const std::string &path);
+
+      /** Checks what the import reads: only hard links in the root group, in "_options",
+       *  "_ext_param" and in every tree group; the fields of "_options" and "_ext_param" datasets of
+       *  rank 1 with at least one element, numbers that fit the types vigra casts them to; every tree
+       *  group a "topology" of integers and "parameters" of floating-point numbers, both of rank 1; no
+       *  dataset declaring more elements than the file has bytes. Returns the number of tree groups
+       *  (root groups whose names do not begin with "_"). */
+      int CheckBeforeImport() const;
+
+      /** "max_tree_depth" of "_ext_param" when present: one integral number in the range of int. */
+      std::optional<int> ReadMaximumTreeDepth() const;
+      /** "/_vexoOptions/treeWeights" when present: HDF5 dimensions [1, trees], finite; returned as
+       *  trees x 1. */
+      std::optional<Eigen::MatrixXd> ReadTreeWeights(int trees) const;
+      /** "/_vexoOptions/itemList" when present: one text of variable length. */
+      std::optional<std::string> ReadItemList() const;
+
+    private:
+      QuietHDF5 m_Quiet;
+      HDF5Id m_File;
+      hsize_t m_FileSize = 0;
+    };
+
+    /** Checks the trees of an imported forest before anything walks them: as many trees as tree
+     *  groups and as the tree count option says, at least one; in every tree the column and class
+     *  counts of the problem, and from the root only threshold nodes on an existing column and leaves
+     *  of finite, non-negative class probabilities, all inside the tree's arrays and each reached
+     *  once. Throws vexo::Exception with the reason. */
+    void CheckImportedTrees(const vigra::RandomForest<int, vigra::ClassificationTag> &forest, int treeGroups);
+
+    /** Whether the file at `path` opens read-only as HDF5 and holds the two groups of a vigra forest;
+     *  false on any error. */
+    bool LooksLikeForestFile(const std::string &path);
+  } // namespace detail
+} // namespace vexo
+
+#endif
