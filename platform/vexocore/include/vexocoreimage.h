@@ -12,6 +12,10 @@
 #include "vexobasedata.h"
 #include "vexopixeltype.h"
 
+class vtkImageData;
+template <class T>
+class vtkSmartPointer;
+
 namespace vexo
 {
   class ImageAccessorBase;
@@ -148,6 +152,11 @@ namespace vexo
     /** Channel n, or volume t of channel n; allocates the memory when there is none yet. */
     ImageDataItem::Pointer GetChannelData(int n = 0) const;
     ImageDataItem::Pointer GetVolumeData(int t = 0, int n = 0) const;
+    /** A VTK copy of volume t of channel n: its sizes (one slice for a 2-D image), the spacing and
+     *  origin of the geometry at time step t without its direction, and its voxels as scalars of the
+     *  matching VTK type and component count. Throws vexo::Exception for a volume or channel that
+     *  does not exist or a component type without a VTK counterpart. */
+    vtkSmartPointer<vtkImageData> GetVtkImageData(int t = 0, int n = 0) const;
 
 
     /** Accessors currently open on this image (bookkeeping only; they never block). */

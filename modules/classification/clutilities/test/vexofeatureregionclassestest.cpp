@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ namespace
     std::vector<std::string> names;
     for (const auto &feature : featuretestdriver::FeatureClasses())
       names.push_back(feature->GetNameOfClass());
+    return names;
+  }
+
+  /** The classes that give no values for an image of fewer than three dimensions. */
+  const std::set<std::string> &VolumeOnlyClasses()
+  {
+    static const std::set<std::string> names = {"GIFLocalIntensity", "GIFVolumetricStatistics",
+                                                "GIFCurvatureStatistic", "GIFVolumetricDensityStatistics"};
     return names;
   }
 
@@ -304,8 +313,8 @@ TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImag
         SCOPED_TRACE(featureClass + ", " + settings.what);
         const Outcome whole = Compute(featureClass, settings, inputs, true);
         EXPECT_EQ(whole.error, "");
-        // Local intensity is defined on volumes only: it gives no value for a 2-D image.
-        if (volume || featureClass != "GIFLocalIntensity")
+        // Some classes describe volumes only: a 2-D image gives them no values.
+        if (volume || VolumeOnlyClasses().count(featureClass) == 0)
           EXPECT_FALSE(whole.values.empty()) << "nothing computed";
         // Twice on the region: the second call reuses the mask's box and the image's range.
         ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);

@@ -15,6 +15,9 @@
 #include "vexogifneighbouringgreyleveldependencefeatures.h"
 #include "vexogifgreylevelsizezone.h"
 #include "vexogifgreyleveldistancezone.h"
+#include "vexogifvolumetricstatistics.h"
+#include "vexogifcurvaturestatistic.h"
+#include "vexogifvolumetricdensitystatistics.h"
 
 namespace featuretestdriver
 {
@@ -36,6 +39,9 @@ namespace featuretestdriver
     classes.push_back(vexo::GIFNeighbourhoodGreyToneDifferenceFeatures::New().GetPointer());
     classes.push_back(vexo::GIFGreyLevelSizeZone::New().GetPointer());
     classes.push_back(vexo::GIFGreyLevelDistanceZone::New().GetPointer());
+    classes.push_back(vexo::GIFVolumetricStatistics::New().GetPointer());
+    classes.push_back(vexo::GIFCurvatureStatistic::New().GetPointer());
+    classes.push_back(vexo::GIFVolumetricDensityStatistics::New().GetPointer());
     return classes;
   }
 } // namespace featuretestdriver
