@@ -117,8 +117,10 @@ namespace
 
 int main(int argc, char **argv)
 {
-  // The thread pool is sized at its first use: give it the 8 threads the scaling runs need.
+  // The thread pool is sized when the first threader is made: make one now, with the 8 threads the
+  // scaling runs need, or the one-thread runs that come first leave the pool a single thread.
   itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(8);
+  itk::MultiThreaderBase::New();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

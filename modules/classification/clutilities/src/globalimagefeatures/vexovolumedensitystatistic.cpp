@@ -54,6 +54,9 @@ namespace vexo
        *  pairs. */
       void AddPairs(std::size_t first, std::size_t last, PairSums &sums) const
       {
+        // The sums stay in locals: written through the reference, they would go to memory for every
+        // pair (they may alias the deviations), on cache lines shared with other threads' blocks.
+        double cross = sums.cross, squares = sums.squares, weights = sums.weights;
         const std::size_t count = values.size();
         for (std::size_t i = first; i < last; ++i)
         {
@@ -70,12 +73,15 @@ namespace vexo
               squaredDistance += d * d;
             }
             const double w = 1.0 / std::sqrt(squaredDistance);
-            sums.cross += deviation * w * deviations[j];
+            cross += deviation * w * deviations[j];
             const double difference = Difference(value, values[j]);
-            sums.squares += difference * w * difference;
-            sums.weights += w;
+            squares += difference * w * difference;
+            weights += w;
           }
         }
+        sums.cross = cross;
+        sums.squares = squares;
+        sums.weights = weights;
       }
     };
   } // namespace
