@@ -11,7 +11,7 @@
 #include <new>
 #include <utility>
 
-#include "vexoimagebridgeinstances.h"
+#include "vexoadoptitkimagememory.h"
 #include "vexoisotropicwavelets.h"
 
 // The decomposition in the frequency domain. The spectrum Y_0 of the padded image is split level by
@@ -206,12 +206,13 @@ namespace vexo
       }
 
       /** One output image: the real part of the inverse DFT of spectrum x filter (filter 1 where
-       *  `table` is null), divided by the voxel count. */
+       *  `table` is null), divided by the voxel count. `half` is scratch of grid.HalfCount() elements. */
       template <unsigned int D>
       typename itk::Image<double, D>::Pointer InverseTransform(const Complex *spectrum,
                                                                const Grid &grid,
                                                                const Axes &axes,
                                                                const double *table,
+                                                               FftwArray<Complex> &half,
                                                                itk::MultiThreaderBase *threader)
       {
         using ImageType = itk::Image<double, D>;
@@ -225,7 +226,6 @@ namespace vexo
         image->SetRegions(size);
         image->Allocate();
 
-        FftwArray<Complex> half(grid.HalfCount());
         int sizes[D];
         FftwSizes<D>(grid, sizes);
         // Planned before the half spectrum is written: a measuring planner overwrites its arrays.
@@ -349,9 +349,8 @@ namespace vexo
         image->SetSpacing(levelSpacing);
         image->SetOrigin(origin);
         image->SetDirection(direction);
-        Image::Pointer output;
-        ItkImageToVexoImage(image, output);
-        result.push_back(output);
+        // The toolkit image takes the voxel buffer over; the ITK image goes right after.
+        result.push_back(AdoptItkImageMemory(image, nullptr, nullptr, false));
       };
 
       const BankFunction bank = SelectBank(wavelet);
@@ -361,19 +360,24 @@ namespace vexo
       {
         for (unsigned int d = 0; d < 3; ++d)
           axes[d] = MakeAxisBins(top.n[d], grid.n[d], d < D ? level : 0);
-        for (unsigned int band = 1; band <= bands; ++band)
         {
-          const double gain =
-            std::pow(2.0, ((-static_cast<double>(level) + static_cast<double>(band - 1) / bands) * D) / 2.0);
-          const std::vector<double> table = MakeBankTable(axes, bank, bands, band, gain, threader);
-          append(InverseTransform<D>(spectrum.get(), grid, axes, table.data(), threader), level);
+          // One scratch half spectrum for the level's bands, released before the shrink.
+          FftwArray<Complex> half(grid.HalfCount());
+          for (unsigned int band = 1; band <= bands; ++band)
+          {
+            const double gain =
+              std::pow(2.0, ((-static_cast<double>(level) + static_cast<double>(band - 1) / bands) * D) / 2.0);
+            const std::vector<double> table = MakeBankTable(axes, bank, bands, band, gain, threader);
+            append(InverseTransform<D>(spectrum.get(), grid, axes, table.data(), half, threader), level);
+          }
         }
         const std::vector<double> lowPass = MakeBankTable(axes, bank, bands, 0, 1.0, threader);
         Grid shrunk;
         spectrum = ShrinkLowPass<D>(spectrum.get(), grid, axes, lowPass.data(), shrunk, threader);
         grid = shrunk;
       }
-      append(InverseTransform<D>(spectrum.get(), grid, axes, nullptr, threader), levels);
+      FftwArray<Complex> half(grid.HalfCount());
+      append(InverseTransform<D>(spectrum.get(), grid, axes, nullptr, half, threader), levels);
     }
 
     template void DecomposeWavelet<2>(itk::Image<double, 2>::Pointer,

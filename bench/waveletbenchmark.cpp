@@ -1,0 +1,158 @@
+// The wavelet decomposition of VexoBasicImageProcessing on a 256^3 float volume (2 levels, 3 bands,
+// Held, zero-flux border; 256 needs no padding), beside ITK's bare FFTW forward and inverse FFT of the
+// same volume in double. Each run reports its wall time and its peak memory: the growth of the
+// process's resident peak (VmHWM, reset through /proc/self/clear_refs before every iteration) over
+// what was resident before it. The decomposition's peak includes its seven results (0.45 GB).
+//
+//   VexoWaveletBenchmark [--benchmark_filter=...]
+
+#include <itkCastImageFilter.h>
+#include <itkFFTWForwardFFTImageFilter.h>
+#include <itkFFTWInverseFFTImageFilter.h>
+#include <itkImageRegionIterator.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "vexoimagebridgeinstances.h"
+#include "vexotransformationoperation.h"
+
+namespace
+{
+  using FloatVolume = itk::Image<float, 3>;
+  using DoubleVolume = itk::Image<double, 3>;
+  using ComplexVolume = itk::Image<std::complex<double>, 3>;
+
+  /** A value of /proc/self/status in KiB ("VmRSS", "VmHWM"). */
+  double StatusKiB(const std::string &key)
+  {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+      if (word == key + ":")
+      {
+        double kib = 0;
+        status >> kib;
+        return kib;
+      }
+    return 0;
+  }
+
+  /** Peak memory of one run: reset the peak to the current resident size, run, read the peak. */
+  class PeakMemory
+  {
+  public:
+    void Start()
+    {
+      std::ofstream("/proc/self/clear_refs") << "5";
+      m_Baseline = StatusKiB("VmRSS");
+    }
+    void Stop() { m_PeakMiB = std::max(m_PeakMiB, (StatusKiB("VmHWM") - m_Baseline) / 1024.0); }
+    void Report(benchmark::State &state) const { state.counters["peak_MiB"] = m_PeakMiB; }
+
+  private:
+    double m_Baseline = 0;
+    double m_PeakMiB = 0;
+  };
+
+  FloatVolume::Pointer RandomVolume()
+  {
+    auto image = FloatVolume::New();
+    FloatVolume::SizeType size;
+    size.Fill(256);
+    image->SetRegions(size);
+    image->Allocate();
+    std::mt19937 engine(1);
+    std::uniform_real_distribution<float> values(0.0f, 1000.0f);
+    for (itk::ImageRegionIterator<FloatVolume> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
+      it.Set(values(engine));
+    return image;
+  }
+
+  struct Volumes
+  {
+    FloatVolume::Pointer floats = RandomVolume();
+    vexo::Image::Pointer image;
+    DoubleVolume::Pointer doubles;
+    ComplexVolume::Pointer spectrum;
+    Volumes()
+    {
+      vexo::ItkImageToVexoImage(floats.GetPointer(), image);
+      auto cast = itk::CastImageFilter<FloatVolume, DoubleVolume>::New();
+      cast->SetInput(floats);
+      cast->Update();
+      doubles = cast->GetOutput();
+      auto forward = itk::FFTWForwardFFTImageFilter<DoubleVolume>::New();
+      forward->SetInput(doubles);
+      forward->Update();
+      spectrum = forward->GetOutput();
+    }
+  };
+
+  Volumes &GetVolumes()
+  {
+    static Volumes volumes;
+    return volumes;
+  }
+
+  void Library_WaveletForward(benchmark::State &state)
+  {
+    auto &volumes = GetVolumes();
+    PeakMemory memory;
+    for (auto _ : state)
+    {
+      memory.Start();
+      {
+        auto outputs = vexo::TransformationOperation::WaveletForward(volumes.image, 2, 3, vexo::ZeroFluxNeumann, vexo::Held);
+        benchmark::DoNotOptimize(outputs.data());
+      }
+      memory.Stop();
+    }
+    memory.Report(state);
+  }
+
+  void Itk_FftwForward(benchmark::State &state)
+  {
+    auto &volumes = GetVolumes();
+    PeakMemory memory;
+    for (auto _ : state)
+    {
+      memory.Start();
+      {
+        auto filter = itk::FFTWForwardFFTImageFilter<DoubleVolume>::New();
+        filter->SetInput(volumes.doubles);
+        filter->Update();
+        benchmark::DoNotOptimize(filter->GetOutput()->GetBufferPointer());
+      }
+      memory.Stop();
+    }
+    memory.Report(state);
+  }
+
+  void Itk_FftwInverse(benchmark::State &state)
+  {
+    auto &volumes = GetVolumes();
+    PeakMemory memory;
+    for (auto _ : state)
+    {
+      memory.Start();
+      {
+        auto filter = itk::FFTWInverseFFTImageFilter<ComplexVolume, DoubleVolume>::New();
+        filter->SetInput(volumes.spectrum);
+        filter->Update();
+        benchmark::DoNotOptimize(filter->GetOutput()->GetBufferPointer());
+      }
+      memory.Stop();
+    }
+    memory.Report(state);
+  }
+} // namespace
+
+BENCHMARK(Library_WaveletForward)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(Itk_FftwForward)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(Itk_FftwInverse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+BENCHMARK_MAIN();
