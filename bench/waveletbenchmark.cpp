@@ -98,56 +98,49 @@ namespace
     return volumes;
   }
 
-  void Library_WaveletForward(benchmark::State &state)
+  /** Times `run` (the benchmark's own timing) and reports its largest peak memory. */
+  template <typename F>
+  void RunMeasured(benchmark::State &state, F &&run)
   {
-    auto &volumes = GetVolumes();
     PeakMemory memory;
     for (auto _ : state)
     {
       memory.Start();
-      {
-        auto outputs = vexo::TransformationOperation::WaveletForward(volumes.image, 2, 3, vexo::ZeroFluxNeumann, vexo::Held);
-        benchmark::DoNotOptimize(outputs.data());
-      }
+      run();
       memory.Stop();
     }
     memory.Report(state);
+  }
+
+  /** A bare ITK FFT filter, made and run anew each time; its output goes with it. */
+  template <typename TFilter, typename TInput>
+  void RunFilter(TInput *input)
+  {
+    auto filter = TFilter::New();
+    filter->SetInput(input);
+    filter->Update();
+    benchmark::DoNotOptimize(filter->GetOutput()->GetBufferPointer());
+  }
+
+  void Library_WaveletForward(benchmark::State &state)
+  {
+    RunMeasured(state, [] {
+      auto outputs =
+        vexo::TransformationOperation::WaveletForward(GetVolumes().image, 2, 3, vexo::ZeroFluxNeumann, vexo::Held);
+      benchmark::DoNotOptimize(outputs.data());
+    });
   }
 
   void Itk_FftwForward(benchmark::State &state)
   {
-    auto &volumes = GetVolumes();
-    PeakMemory memory;
-    for (auto _ : state)
-    {
-      memory.Start();
-      {
-        auto filter = itk::FFTWForwardFFTImageFilter<DoubleVolume>::New();
-        filter->SetInput(volumes.doubles);
-        filter->Update();
-        benchmark::DoNotOptimize(filter->GetOutput()->GetBufferPointer());
-      }
-      memory.Stop();
-    }
-    memory.Report(state);
+    RunMeasured(state, [] { RunFilter<itk::FFTWForwardFFTImageFilter<DoubleVolume>>(GetVolumes().doubles.GetPointer()); });
   }
 
   void Itk_FftwInverse(benchmark::State &state)
   {
-    auto &volumes = GetVolumes();
-    PeakMemory memory;
-    for (auto _ : state)
-    {
-      memory.Start();
-      {
-        auto filter = itk::FFTWInverseFFTImageFilter<ComplexVolume, DoubleVolume>::New();
-        filter->SetInput(volumes.spectrum);
-        filter->Update();
-        benchmark::DoNotOptimize(filter->GetOutput()->GetBufferPointer());
-      }
-      memory.Stop();
-    }
-    memory.Report(state);
+    RunMeasured(state, [] {
+      RunFilter<itk::FFTWInverseFFTImageFilter<ComplexVolume, DoubleVolume>>(GetVolumes().spectrum.GetPointer());
+    });
   }
 } // namespace
 
