@@ -83,6 +83,27 @@ namespace vexo
           sizes[D - 1 - d] = static_cast<int>(grid.n[d]);
       }
 
+      /** A spectrum on a grid, stored whole, or for the Hermitian spectrum of a real image as FFTW's
+       *  half (axis-0 index up to n0/2), the rest being the conjugate mirror. */
+      struct Spectrum
+      {
+        FftwArray<Complex> values;
+        Grid grid;
+        bool half = false;
+
+        std::size_t RowLength() const { return half ? grid.n[0] / 2 + 1 : grid.n[0]; }
+        const Complex *Row(std::size_t k1, std::size_t k2) const
+        {
+          return values.get() + (k1 + grid.n[1] * k2) * RowLength();
+        }
+        Complex At(std::size_t i0, std::size_t i1, std::size_t i2) const
+        {
+          if (!half || i0 <= grid.n[0] / 2)
+            return Row(i1, i2)[i0];
+          return std::conj(Row((grid.n[1] - i1) % grid.n[1], (grid.n[2] - i2) % grid.n[2])[grid.n[0] - i0]);
+        }
+      };
+
       /** Runs `rowFunction(row)` for every row (axis 1 and 2 index) of a grid, on ITK's threads. */
       template <typename F>
       void ForEachRow(itk::MultiThreaderBase *threader, std::size_t rows, F &&rowFunction)
@@ -170,52 +191,37 @@ namespace vexo
         return table;
       }
 
-      /** The full spectrum of a real image: FFTW's half spectrum, completed by conjugate symmetry. */
+      /** The spectrum of a real image, kept as FFTW's half spectrum. */
       template <unsigned int D>
-      FftwArray<Complex> ForwardTransform(const double *data, const Grid &grid, itk::MultiThreaderBase *threader)
+      Spectrum ForwardTransform(const double *data, const Grid &grid)
       {
-        const std::size_t n0 = grid.n[0], n1 = grid.n[1], n2 = grid.n[2];
-        const std::size_t h0 = n0 / 2 + 1;
-        FftwArray<Complex> half(grid.HalfCount());
+        Spectrum spectrum{FftwArray<Complex>(grid.HalfCount()), grid, true};
         int sizes[D];
         FftwSizes<D>(grid, sizes);
         // r2c keeps its input; the planner only writes the output when it measures.
         auto plan = FftwProxy::Plan_dft_r2c(D,
                                             sizes,
                                             const_cast<double *>(data),
-                                            half.fftw(),
+                                            spectrum.values.fftw(),
                                             itk::FFTWGlobalConfiguration::GetPlanRigor(),
                                             itk::MultiThreaderBase::GetGlobalDefaultNumberOfThreads(),
                                             false);
         FftwProxy::Execute(plan);
         FftwProxy::DestroyPlan(plan);
-
-        FftwArray<Complex> full(grid.Count());
-        ForEachRow(threader, n1 * n2, [&](std::size_t row) {
-          const std::size_t k1 = row % n1, k2 = row / n1;
-          const std::size_t mirrorRow = (n1 - k1) % n1 + n1 * ((n2 - k2) % n2);
-          const Complex *in = half.get() + row * h0;
-          const Complex *mirror = half.get() + mirrorRow * h0;
-          Complex *out = full.get() + row * n0;
-          for (std::size_t k0 = 0; k0 < h0; ++k0)
-            out[k0] = in[k0];
-          for (std::size_t k0 = h0; k0 < n0; ++k0)
-            out[k0] = std::conj(mirror[n0 - k0]);
-        });
-        return full;
+        return spectrum;
       }
 
       /** One output image: the real part of the inverse DFT of spectrum x filter (filter 1 where
        *  `table` is null), divided by the voxel count. `half` is scratch of grid.HalfCount() elements. */
       template <unsigned int D>
-      typename itk::Image<double, D>::Pointer InverseTransform(const Complex *spectrum,
-                                                               const Grid &grid,
+      typename itk::Image<double, D>::Pointer InverseTransform(const Spectrum &spectrum,
                                                                const Axes &axes,
                                                                const double *table,
                                                                FftwArray<Complex> &half,
                                                                itk::MultiThreaderBase *threader)
       {
         using ImageType = itk::Image<double, D>;
+        const Grid &grid = spectrum.grid;
         const std::size_t n0 = grid.n[0], n1 = grid.n[1], n2 = grid.n[2];
         const std::size_t h0 = n0 / 2 + 1;
 
@@ -242,14 +248,18 @@ namespace vexo
         ForEachRow(threader, n1 * n2, [&](std::size_t row) {
           const std::size_t k1 = row % n1, k2 = row / n1;
           const std::size_t p1 = (n1 - k1) % n1, p2 = (n2 - k2) % n2;
-          const Complex *y = spectrum + row * n0;
-          const Complex *yMirror = spectrum + (p1 + n1 * p2) * n0;
+          const Complex *y = spectrum.Row(k1, k2);
+          const Complex *yMirror = spectrum.Row(p1, p2);
+          // Y(-k); a half spectrum holds it beyond n0/2 as the conjugate of Y(k).
+          const auto mirror = [&](std::size_t k0, std::size_t p0) {
+            return spectrum.half && p0 >= h0 ? std::conj(y[k0]) : yMirror[p0];
+          };
           Complex *out = half.get() + row * h0;
           if (table == nullptr)
           {
             for (std::size_t k0 = 0; k0 < h0; ++k0)
             {
-              const Complex a = y[k0], b = yMirror[k0 == 0 ? 0 : n0 - k0];
+              const Complex a = y[k0], b = mirror(k0, k0 == 0 ? 0 : n0 - k0);
               out[k0] = Complex((a.real() + b.real()) * 0.5, (a.imag() - b.imag()) * 0.5);
             }
             return;
@@ -260,7 +270,7 @@ namespace vexo
           {
             const std::size_t p0 = k0 == 0 ? 0 : n0 - k0;
             const double h = filter[class0[k0]], hMirror = filterMirror[class0[p0]];
-            const Complex a = y[k0], b = yMirror[p0];
+            const Complex a = y[k0], b = mirror(k0, p0);
             out[k0] = Complex((a.real() * h + b.real() * hMirror) * 0.5, (a.imag() * h - b.imag() * hMirror) * 0.5);
           }
         });
@@ -281,16 +291,15 @@ namespace vexo
       /** Y_{l+1}: the low-passed spectrum shrunk by 2 per axis. Output bin k averages the 2^D corner
        *  blocks k + c (N - M), added in corner order (bit d of c selects the upper block on axis d). */
       template <unsigned int D>
-      FftwArray<Complex> ShrinkLowPass(const Complex *spectrum,
-                                       const Grid &grid,
-                                       const Axes &axes,
-                                       const double *lowPass,
-                                       Grid &shrunk,
-                                       itk::MultiThreaderBase *threader)
+      Spectrum ShrinkLowPass(const Spectrum &spectrum,
+                             const Axes &axes,
+                             const double *lowPass,
+                             itk::MultiThreaderBase *threader)
       {
+        const Grid &grid = spectrum.grid;
+        Grid shrunk;
         for (unsigned int d = 0; d < D; ++d)
           shrunk.n[d] = grid.n[d] / 2;
-        const std::size_t n0 = grid.n[0], n1 = grid.n[1];
         const std::size_t m0 = shrunk.n[0], m1 = shrunk.n[1], m2 = shrunk.n[2];
         std::size_t upper[3] = {0, 0, 0};
         for (unsigned int d = 0; d < D; ++d)
@@ -299,10 +308,10 @@ namespace vexo
         const double scale = std::pow(2.0, -static_cast<double>(D));
         constexpr unsigned int corners = 1u << D;
 
-        FftwArray<Complex> out(shrunk.Count());
+        Spectrum out{FftwArray<Complex>(shrunk.Count()), shrunk, false};
         ForEachRow(threader, m1 * m2, [&](std::size_t row) {
           const std::size_t k1 = row % m1, k2 = row / m1;
-          Complex *line = out.get() + row * m0;
+          Complex *line = out.values.get() + row * m0;
           for (std::size_t k0 = 0; k0 < m0; ++k0)
           {
             double re = 0.0, im = 0.0;
@@ -312,7 +321,7 @@ namespace vexo
               const std::size_t i1 = k1 + ((c & 2u) ? upper[1] : 0);
               const std::size_t i2 = k2 + ((c & 4u) ? upper[2] : 0);
               const double f = lowPass[axes[0].classOf[i0] + c0 * (axes[1].classOf[i1] + c1 * axes[2].classOf[i2])];
-              const Complex y = spectrum[i0 + n0 * (i1 + n1 * i2)];
+              const Complex y = spectrum.At(i0, i1, i2);
               re += y.real() * f;
               im += y.imag() * f;
             }
@@ -339,7 +348,7 @@ namespace vexo
       for (unsigned int d = 0; d < D; ++d)
         top.n[d] = padded->GetLargestPossibleRegion().GetSize()[d];
 
-      FftwArray<Complex> spectrum = ForwardTransform<D>(padded->GetBufferPointer(), top, threader);
+      Spectrum spectrum = ForwardTransform<D>(padded->GetBufferPointer(), top);
       padded = nullptr;
 
       auto append = [&](ImageType *image, unsigned int level) {
@@ -354,30 +363,27 @@ namespace vexo
       };
 
       const BankFunction bank = SelectBank(wavelet);
-      Grid grid = top;
       Axes axes;
       for (unsigned int level = 0; level < levels; ++level)
       {
         for (unsigned int d = 0; d < 3; ++d)
-          axes[d] = MakeAxisBins(top.n[d], grid.n[d], d < D ? level : 0);
+          axes[d] = MakeAxisBins(top.n[d], spectrum.grid.n[d], d < D ? level : 0);
         {
           // One scratch half spectrum for the level's bands, released before the shrink.
-          FftwArray<Complex> half(grid.HalfCount());
+          FftwArray<Complex> half(spectrum.grid.HalfCount());
           for (unsigned int band = 1; band <= bands; ++band)
           {
             const double gain =
               std::pow(2.0, ((-static_cast<double>(level) + static_cast<double>(band - 1) / bands) * D) / 2.0);
             const std::vector<double> table = MakeBankTable(axes, bank, bands, band, gain, threader);
-            append(InverseTransform<D>(spectrum.get(), grid, axes, table.data(), half, threader), level);
+            append(InverseTransform<D>(spectrum, axes, table.data(), half, threader), level);
           }
         }
         const std::vector<double> lowPass = MakeBankTable(axes, bank, bands, 0, 1.0, threader);
-        Grid shrunk;
-        spectrum = ShrinkLowPass<D>(spectrum.get(), grid, axes, lowPass.data(), shrunk, threader);
-        grid = shrunk;
+        spectrum = ShrinkLowPass<D>(spectrum, axes, lowPass.data(), threader);
       }
-      FftwArray<Complex> half(grid.HalfCount());
-      append(InverseTransform<D>(spectrum.get(), grid, axes, nullptr, half, threader), levels);
+      FftwArray<Complex> half(spectrum.grid.HalfCount());
+      append(InverseTransform<D>(spectrum, axes, nullptr, half, threader), levels);
     }
 
     template void DecomposeWavelet<2>(itk::Image<double, 2>::Pointer,
