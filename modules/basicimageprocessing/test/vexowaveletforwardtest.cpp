@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,14 +176,24 @@ namespace
     return std::string(VEXO_WAVELET_TEST_DATA_DIR) + "/" + name;
   }
 
+  /** Where the text of "key=" starts: the key opens the line or follows a blank. */
+  std::size_t FindValue(const std::string &line, const std::string &key)
+  {
+    const std::string tag = key + "=";
+    for (std::size_t at = line.find(tag); at != std::string::npos; at = line.find(tag, at + 1))
+      if (at == 0 || line[at - 1] == ' ')
+        return at + tag.size();
+    return std::string::npos;
+  }
+
+  /** "key=[a, b, c]" */
   std::vector<double> ParseList(const std::string &line, const std::string &key)
   {
-    const std::regex pattern("(^|\\s)" + key + "=\\[([^\\]]*)\\]");
-    std::smatch match;
     std::vector<double> values;
-    if (!std::regex_search(line, match, pattern))
+    const std::size_t from = FindValue(line, key);
+    if (from == std::string::npos || line[from] != '[')
       return values;
-    std::string text = match[2];
+    std::string text = line.substr(from + 1, line.find(']', from) - from - 1);
     std::replace(text.begin(), text.end(), ',', ' ');
     std::istringstream in(text);
     for (double v; in >> v;)
@@ -192,11 +201,11 @@ namespace
     return values;
   }
 
+  /** "key=word" */
   std::string ParseWord(const std::string &line, const std::string &key)
   {
-    const std::regex pattern("(^|\\s)" + key + "=(\\S+)");
-    std::smatch match;
-    return std::regex_search(line, match, pattern) ? std::string(match[2]) : std::string();
+    const std::size_t from = FindValue(line, key);
+    return from == std::string::npos ? std::string() : line.substr(from, line.find(' ', from) - from);
   }
 
   double ParseNumber(const std::string &line, const std::string &key)
@@ -263,8 +272,8 @@ namespace
         s.sum = ParseNumber(line, "sum");
         s.sumOfSquares = ParseNumber(line, "sumsq");
         s.weightedSum = ParseNumber(line, "wsum");
-        s.first = ParseNumber(line, "v\\[first\\]");
-        s.centre = ParseNumber(line, "v\\[centre\\]");
+        s.first = ParseNumber(line, "v[first]");
+        s.centre = ParseNumber(line, "v[centre]");
       }
     }
     return cases;
