@@ -21,11 +21,22 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace vexo
 {
   namespace
   {
+    /** A new I/O object of the format. Some constructors set process-wide state of their libraries
+     *  (the NIfTI library's message level, libtiff's handlers), so objects are made one at a time;
+     *  reading and writing through them may run on several threads at once. */
+    itk::ImageIOBase::Pointer NewImageIO(itk::ImageIOBase::Pointer (*create)())
+    {
+      static std::mutex creation;
+      std::lock_guard<std::mutex> lock(creation);
+      return create();
+    }
+
     /** A file descriptor closed with the object. */
     struct Descriptor
     {
@@ -195,7 +206,7 @@ namespace vexo
   {
     if (m_Format.checkFile != nullptr)
       m_Format.checkFile(location);
-    itk::ImageIOBase::Pointer io = m_Format.createIO();
+    itk::ImageIOBase::Pointer io = NewImageIO(m_Format.createIO);
     if (!io->CanReadFile(location.c_str()))
       vexoThrow() << "the file is not a readable " << m_Format.description << " file";
     io->SetFileName(location);
@@ -255,7 +266,7 @@ namespace vexo
     const Point3D origin = geometry->GetOrigin();
     const auto *timeGeometry = dynamic_cast<const ProportionalTimeGeometry *>(image->GetTimeGeometry());
 
-    itk::ImageIOBase::Pointer io = m_Format.createIO();
+    itk::ImageIOBase::Pointer io = NewImageIO(m_Format.createIO);
     io->SetNumberOfDimensions(dimension);
     itk::ImageIORegion region(dimension);
     for (unsigned int i = 0; i < dimension; ++i)
