@@ -394,6 +394,19 @@ TEST_F(VoxelFeaturesProgram, FilesWrittenOnManyThreadsAreThoseOfOneThread)
     ::unsetenv(variable);
 }
 
+TEST_F(VoxelFeaturesProgram, RunsWithoutDicomInputLoadNoDicomLibrary)
+{
+  // The DICOM library builds its dictionaries when it is loaded; a run on a NIfTI file never loads
+  // it. The dynamic loader names every library it opens.
+  ::setenv("LD_DEBUG", "files", 1);
+  const RunResult result = RunOnVolume({"-g", "1"});
+  ::unsetenv("LD_DEBUG");
+  EXPECT_EQ(0, result.exitCode);
+  EXPECT_NE(std::string::npos, result.err.find("libVexoCore")) << "the loader's report is missing";
+  EXPECT_EQ(std::string::npos, result.err.find("gdcm"));
+  EXPECT_EQ(std::string::npos, result.err.find("VexoCoreDicom"));
+}
+
 TEST_F(VoxelFeaturesProgram, DamagedInputFilesFailWithAMessageNamingThem)
 {
   fs::create_directories(m_Root / "hostile");
