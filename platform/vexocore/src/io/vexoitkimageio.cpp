@@ -237,6 +237,11 @@ namespace vexo
 
   void ItkImageIO::Write()
   {
+    static std::mutex serialWrites;
+    std::unique_lock<std::mutex> turn(serialWrites, std::defer_lock);
+    if (!m_Format.concurrentWrites)
+      turn.lock();
+
     const auto *image = dynamic_cast<const Image *>(this->GetInput());
     if (image == nullptr)
       vexoThrow() << "the data is not an image";
@@ -333,19 +338,19 @@ namespace vexo
     namespace checks = imagefilechecks;
     return {
       {"image.nrrd", "NRRD image", {"nrrd", "nhdr"}, {"nrrd"}, []() -> itk::ImageIOBase::Pointer { return itk::NrrdImageIO::New(); }, false,
-       checks::CheckNrrdHeaderText, checks::CheckNrrdData, false, false},
+       checks::CheckNrrdHeaderText, checks::CheckNrrdData, false, false, false},
       {"image.nifti", "NIfTI image", {"nii", "nii.gz"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::NiftiImageIO::New(); }, false,
-       checks::CheckNiftiHeader, checks::CheckNiftiData, true, false},
+       checks::CheckNiftiHeader, checks::CheckNiftiData, true, false, true},
       {"image.metaimage", "MetaImage", {"mha", "mhd"}, {"mha"}, []() -> itk::ImageIOBase::Pointer { return itk::MetaImageIO::New(); }, false,
-       checks::CheckMetaImageHeaderText, checks::CheckMetaImageData, true, false},
+       checks::CheckMetaImageHeaderText, checks::CheckMetaImageData, true, false, false},
       {"image.png", "PNG image", {"png"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::PNGImageIO::New(); }, true,
-       checks::CheckPngFile, nullptr, true, true},
+       checks::CheckPngFile, nullptr, true, true, false},
       {"image.jpeg", "JPEG image", {"jpg", "jpeg"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::JPEGImageIO::New(); }, true,
-       checks::CheckJpegFile, nullptr, true, true},
+       checks::CheckJpegFile, nullptr, true, true, false},
       {"image.tiff", "TIFF image", {"tif", "tiff"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::TIFFImageIO::New(); }, false,
-       checks::CheckTiffFile, checks::CheckCompressedBound, true, false},
+       checks::CheckTiffFile, checks::CheckCompressedBound, true, false, false},
       {"image.bmp", "BMP image", {"bmp"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::BMPImageIO::New(); }, true,
-       nullptr, checks::CheckBmpData, true, false},
+       nullptr, checks::CheckBmpData, true, false, false},
     };
   }
 } // namespace vexo
