@@ -1,0 +1,3 @@
+#include "vexoimagemappingkernel.hxx"
+
+VEXO_MAPPING_INSTANCES(, 3)
