@@ -80,6 +80,26 @@ namespace
     }
   }
 
+  TEST(ResampleImage, RefitsTheThirdAxisOfAVolume)
+  {
+    // 10 slices of 1.0 at SameSize 3.0: 3 slices of 10/3; the other axes keep their grid.
+    auto image = vexo::Image::New();
+    const unsigned int sizes[] = {2, 3, 10};
+    image->InitializeLayout(vexo::ScalarPixelTypeOf<short>(), 3, sizes);
+    const auto result = TransformationOperation::ResampleImage(image,
+                                                               vexo::Vector3D(std::vector<double>{-1.0, 0.0, 3.0}.data()),
+                                                               vexo::ImageMappingInterpolator::NearestNeighbour,
+                                                               vexo::SameSize,
+                                                               false,
+                                                               false);
+    ASSERT_EQ(result->GetDimension(), 3u);
+    EXPECT_EQ(result->GetDimension(0), 2u);
+    EXPECT_EQ(result->GetDimension(1), 3u);
+    EXPECT_EQ(result->GetDimension(2), 3u);
+    EXPECT_NEAR(result->GetGeometry(0)->GetSpacing()[2], 10.0 / 3.0, 1e-12);
+    EXPECT_TRUE(result->GetPixelType(0) == vexo::ScalarPixelTypeOf<short>());
+  }
+
   TEST(ResampleImage, RefusesAGridItCannotHold)
   {
     auto image = MakeRowImage<float>(10, 2, 1.0, std::vector<float>(20, 1.0f));
