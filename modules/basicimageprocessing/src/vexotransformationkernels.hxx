@@ -37,20 +37,6 @@ namespace vexo
     }
 
     template <typename TOutput, typename T, unsigned int D>
-    Image::Pointer LaplacianOfGaussian(const itk::Image<T, D> *image, double sigma)
-    {
-      auto filter = itk::LaplacianRecursiveGaussianImageFilter<itk::Image<T, D>, itk::Image<TOutput, D>>::New();
-      filter->SetInput(image);
-      filter->SetSigma(sigma);
-      filter->Update();
-      if constexpr (std::is_floating_point_v<T> || std::is_same_v<TOutput, double>)
-        return AdoptItkImageMemory(filter->GetOutput(), nullptr, nullptr, false);
-      else
-        return RunUnaryFunctor<Functor::ResponseToPixel<TOutput, T>, itk::Image<TOutput, D>, itk::Image<T, D>>(
-          filter->GetOutput());
-    }
-
-    template <typename TOutput, typename T, unsigned int D>
     void MultiResolution(const itk::Image<T, D> *image, unsigned int levels, std::vector<Image::Pointer> &result)
     {
       auto filter = itk::RecursiveMultiResolutionPyramidImageFilter<itk::Image<T, D>, itk::Image<TOutput, D>>::New();
@@ -73,18 +59,37 @@ namespace vexo
   template <typename T, unsigned int D>
   void ExecuteLaplacianOfGaussian(const itk::Image<T, D> *image, double sigma, bool asDouble, Image::Pointer &result)
   {
-    using Response = std::conditional_t<std::is_same_v<T, double>, double, float>;
-    result = asDouble ? transformation::LaplacianOfGaussian<double>(image, sigma)
-                      : transformation::LaplacianOfGaussian<Response>(image, sigma);
+    // The filter computes in float whatever its output type, so one float filter serves every
+    // result type: converting its output gives what a filter with that output type would store.
+    using ResponseImage = itk::Image<float, D>;
+    auto filter = itk::LaplacianRecursiveGaussianImageFilter<itk::Image<T, D>, ResponseImage>::New();
+    filter->SetInput(image);
+    filter->SetSigma(sigma);
+    filter->Update();
+    ResponseImage *response = filter->GetOutput();
+    if (asDouble)
+      result = transformation::RunUnaryFunctor<Functor::ResponseToPixel<float, double>, ResponseImage, itk::Image<double, D>>(response);
+    else if constexpr (std::is_same_v<T, float>)
+      result = AdoptItkImageMemory(response, nullptr, nullptr, false);
+    else
+      result = transformation::RunUnaryFunctor<Functor::ResponseToPixel<float, T>, ResponseImage, itk::Image<T, D>>(response);
   }
 
   template <typename T, unsigned int D>
   void ExecuteMultiResolution(const itk::Image<T, D> *image, unsigned int levels, bool asDouble, std::vector<Image::Pointer> &result)
   {
-    if (asDouble)
-      transformation::MultiResolution<double>(image, levels, result);
-    else
-      transformation::MultiResolution<T>(image, levels, result);
+    if constexpr (!std::is_same_v<T, double>)
+      if (asDouble)
+      {
+        // The double pyramid starts by casting its input to double: doing that here lets one
+        // double pyramid serve every input type.
+        auto cast = itk::CastImageFilter<itk::Image<T, D>, itk::Image<double, D>>::New();
+        cast->SetInput(image);
+        cast->Update();
+        transformation::MultiResolution<double>(cast->GetOutput(), levels, result);
+        return;
+      }
+    transformation::MultiResolution<T>(image, levels, result);
   }
 
   template <typename T, unsigned int D>

@@ -128,6 +128,16 @@ namespace
     ASSERT_EQ(one.size(), 1u);
     vexotest::ExpectSameGeometry(one[0], image);
     EXPECT_THROW(TransformationOperation::MultiResolution(image, 33, false), vexo::Exception);
+
+    // The finest level of a double image is a copy: the input keeps its voxels.
+    std::vector<double> ramp(64);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+      ramp[i] = static_cast<double>(i);
+    auto doubles = MakeImage<double>({8, 8}, ramp);
+    const auto levels = TransformationOperation::MultiResolution(doubles, 2, false);
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(ReadVoxels<double>(levels[1]), ramp);
+    EXPECT_EQ(ReadVoxels<double>(doubles), ramp);
     vexo::Image::Pointer empty;
     EXPECT_THROW(TransformationOperation::MultiResolution(empty, 2, false), vexo::Exception);
   }
