@@ -10,7 +10,7 @@
 namespace vexo
 {
   /** Where the resampled grid lies. Any other value acts as OriginAligned. */
-  enum GridInterpolationPositionType
+  enum GridInterpolationPositionType : int
   {
     /** Each requested spacing is refitted so that a whole number of voxels spans the input's extent. */
     SameSize = 0,

@@ -164,7 +164,6 @@ namespace
       {{0, 1, 0, 1}, vexo::ImageMappingInterpolator::Linear, true, {0, 1, 1, 0, 0, 1, 1, 0}},
       // Labels 1 to 3 become 1 wherever the interpolated value reaches 0.5.
       {{1, 3, 2, 0}, vexo::ImageMappingInterpolator::Linear, true, {1, 1, 1, 0, 1, 1, 0, 0}},
-      {{1, 3, 2, 0}, vexo::ImageMappingInterpolator::BSpline3, true, {1, 1, 1, 0, 1, 1, 0, 0}},
       // Nearest neighbour keeps the labels (a half goes to the higher index) and the mask's type.
       {{1, 3, 2, 0}, vexo::ImageMappingInterpolator::NearestNeighbour, false, {1, 3, 3, 0, 2, 0, 0, 0}},
     };

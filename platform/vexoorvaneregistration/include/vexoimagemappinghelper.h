@@ -9,8 +9,9 @@ namespace vexo
 {
   namespace ImageMappingInterpolator
   {
-    /** The interpolation of a mapping. UserDefined is listed for completeness and is refused. */
-    enum Type
+    /** The interpolation of a mapping. UserDefined is listed for completeness and is refused. The
+     *  underlying int lets a caller pass any number, which the mapping then refuses. */
+    enum Type : int
     {
       UserDefined = 0,
       NearestNeighbour = 1,
@@ -27,6 +28,8 @@ namespace vexo
   constexpr const char *MappingMissingArgumentText = "ImageMappingHelper::map: no image, registration or result geometry given";
   constexpr const char *MappingOutOfAreaCheckText =
     "ImageMappingHelper::map: the check for result voxels outside the input is not available";
+  constexpr const char *MappingBSplineSizeText =
+    "ImageMappingHelper::map: B-spline interpolation needs 1 or at least 3 voxels along every axis, not 2, on axis ";
   constexpr const char *Mapping2DTransformText =
     "ImageMappingHelper::map: a 2-D image needs a matrix-and-offset registration that keeps the third axis apart";
 
@@ -41,7 +44,8 @@ namespace vexo
      *
      *  A transform cannot fail to map a point, so `throwOnMappingError` and `errorValue` never come
      *  into play. `throwOnOutOfInputAreaError` true is refused (vexo::Exception), as are an unknown
-     *  interpolator, a missing argument and a non-whole extent; an unsupported image throws
+     *  interpolator, a missing argument, a non-whole extent and, for the B-spline, an axis of
+     *  two voxels (ITK's mirror boundary reads outside such an image); an unsupported image throws
      *  vexo::AccessByItkException. For a 2-D image the transform's upper-left 2 x 2 block and the
      *  first two offsets are used. */
     Image::Pointer map(const Image *input,

@@ -113,6 +113,10 @@ namespace vexo
     AccessByItk(input, [&](auto *view) {
       using ImageType = std::remove_pointer_t<decltype(view)>;
       constexpr unsigned int D = ImageType::ImageDimension;
+      if (interpolatorType == ImageMappingInterpolator::BSpline3)
+        for (unsigned int axis = 0; axis < D; ++axis)
+          if (view->GetLargestPossibleRegion().GetSize()[axis] == 2)
+            vexoThrow() << MappingBSplineSizeText << axis;
       const auto grid = MakeGrid<D>(resultGeometry);
       const auto transform = TransformForDimension<D>(registration);
       result = MapImageToGrid<typename ImageType::PixelType, D>(view, transform, paddingValue, grid, interpolatorType);

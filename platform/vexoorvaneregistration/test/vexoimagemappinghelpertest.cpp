@@ -141,6 +141,9 @@ namespace
     EXPECT_THROW(vexo::ImageMappingHelper::map(nullptr, registration, false, 0.0, grid, false, 0.0, vexo::ImageMappingInterpolator::Linear),
                  vexo::Exception);
 
+    // Order-3 B-splines mirror an axis of two voxels to an index outside the image.
+    EXPECT_THROW(Map(image, grid, vexo::ImageMappingInterpolator::BSpline3), vexo::Exception);
+
     auto halfVoxel = MakeGrid({2, 2, 1}, {1.0, 1.0, 1.0}, {0.0, 0.0, 0.0});
     halfVoxel->SetBounds({0.0, 2.5, 0.0, 2.0, 0.0, 1.0});
     EXPECT_THROW(Map(image, halfVoxel, vexo::ImageMappingInterpolator::Linear), vexo::Exception);
