@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vexocoreimage.h"
+#include "vexopixeltypetraits.h"
 
 namespace vexo
 {
@@ -52,16 +53,5 @@ namespace vexo
   template <typename T, unsigned int D>
   void AccumulateMaskedMoments(const itk::Image<T, D> *image, const Image *mask, double &mean, double &deviation);
 } // namespace vexo
-
-/** Instantiates `step(T, D)` for the eight scalar types in dimension D. */
-#define VEXO_FOR_SCALAR_TYPES(step, D) \
-  step(char, D)                        \
-  step(unsigned char, D)               \
-  step(short, D)                       \
-  step(unsigned short, D)              \
-  step(int, D)                         \
-  step(unsigned int, D)                \
-  step(float, D)                       \
-  step(double, D)
 
 #endif

@@ -8,6 +8,7 @@
 #include <itkTransform.h>
 
 #include "vexoimagemappinghelper.h"
+#include "vexopixeltypetraits.h"
 
 namespace vexo
 {
@@ -21,20 +22,11 @@ namespace vexo
                                 ImageMappingInterpolator::Type interpolatorType);
 } // namespace vexo
 
-#define VEXO_MAPPING_INSTANCE(prefix, T, D)                                                                \
-  prefix template vexo::Image::Pointer vexo::MapImageToGrid<T, D>(const itk::Image<T, D> *,               \
-                                                                  const itk::Transform<double, D, D> *,   \
-                                                                  double,                                 \
-                                                                  const itk::ImageBase<D> *,              \
-                                                                  vexo::ImageMappingInterpolator::Type);
-#define VEXO_MAPPING_INSTANCES(prefix, D)           \
-  VEXO_MAPPING_INSTANCE(prefix, char, D)            \
-  VEXO_MAPPING_INSTANCE(prefix, unsigned char, D)   \
-  VEXO_MAPPING_INSTANCE(prefix, short, D)           \
-  VEXO_MAPPING_INSTANCE(prefix, unsigned short, D)  \
-  VEXO_MAPPING_INSTANCE(prefix, int, D)             \
-  VEXO_MAPPING_INSTANCE(prefix, unsigned int, D)    \
-  VEXO_MAPPING_INSTANCE(prefix, float, D)           \
-  VEXO_MAPPING_INSTANCE(prefix, double, D)
+#define VEXO_MAPPING_INSTANCE(T, D)                                                                      \
+  template vexo::Image::Pointer vexo::MapImageToGrid<T, D>(const itk::Image<T, D> *,                      \
+                                                           const itk::Transform<double, D, D> *,          \
+                                                           double,                                        \
+                                                           const itk::ImageBase<D> *,                     \
+                                                           vexo::ImageMappingInterpolator::Type);
 
 #endif

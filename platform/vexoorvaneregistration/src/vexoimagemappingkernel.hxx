@@ -15,11 +15,21 @@ namespace vexo
 {
   namespace mapping
   {
+    template <typename TImage, typename TWindow>
+    typename itk::InterpolateImageFunction<TImage, double>::Pointer MakeWindowedSinc()
+    {
+      constexpr unsigned int radius = 3;
+      return itk::WindowedSincInterpolateImageFunction<TImage,
+                                                       radius,
+                                                       TWindow,
+                                                       itk::ZeroFluxNeumannBoundaryCondition<TImage>,
+                                                       double>::New()
+        .GetPointer();
+    }
+
     template <typename TImage>
     typename itk::InterpolateImageFunction<TImage, double>::Pointer MakeInterpolator(ImageMappingInterpolator::Type type)
     {
-      constexpr unsigned int radius = 3;
-      using Boundary = itk::ZeroFluxNeumannBoundaryCondition<TImage>;
       switch (type)
       {
         case ImageMappingInterpolator::NearestNeighbour:
@@ -33,19 +43,9 @@ namespace vexo
           return bspline.GetPointer();
         }
         case ImageMappingInterpolator::WSincHamming:
-          return itk::WindowedSincInterpolateImageFunction<TImage,
-                                                           radius,
-                                                           itk::Function::HammingWindowFunction<radius, double, double>,
-                                                           Boundary,
-                                                           double>::New()
-            .GetPointer();
+          return MakeWindowedSinc<TImage, itk::Function::HammingWindowFunction<3, double, double>>();
         case ImageMappingInterpolator::WSincWelch:
-          return itk::WindowedSincInterpolateImageFunction<TImage,
-                                                           radius,
-                                                           itk::Function::WelchWindowFunction<radius, double, double>,
-                                                           Boundary,
-                                                           double>::New()
-            .GetPointer();
+          return MakeWindowedSinc<TImage, itk::Function::WelchWindowFunction<3, double, double>>();
         default:
           vexoThrow() << MappingUnknownInterpolatorText << static_cast<int>(type);
       }

@@ -1,3 +1,3 @@
 #include "vexoimagemappingkernel.hxx"
 
-VEXO_MAPPING_INSTANCES(, 2)
+VEXO_FOR_SCALAR_TYPES(VEXO_MAPPING_INSTANCE, 2)

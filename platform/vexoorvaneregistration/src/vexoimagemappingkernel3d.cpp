@@ -1,3 +1,3 @@
 #include "vexoimagemappingkernel.hxx"
 
-VEXO_MAPPING_INSTANCES(, 3)
+VEXO_FOR_SCALAR_TYPES(VEXO_MAPPING_INSTANCE, 3)
