@@ -20,8 +20,7 @@ namespace vexo
     CenterAligned = 2
   };
 
-  /** Texts of the transformations' errors; a value follows the last four. */
-  constexpr const char *TransformationNullImageText = ": the image handle is empty";
+  /** Texts of the transformations' errors; a value follows the pyramid's and the grid's. */
   constexpr const char *PyramidLevelsText = "MultiResolution: at most 32 levels, asked for ";
   constexpr const char *ResampleGridSizeText = "ResampleImage: the new grid has no whole voxel on axis ";
   constexpr const char *ResampleGridTooLargeText = "ResampleImage: the new grid does not fit in memory: voxels per axis ";

@@ -113,6 +113,11 @@ namespace
     {
       EXPECT_EQ(std::string(e.what()).rfind(vexo::ResampleGridTooLargeText, 0), 0u) << e.what();
     }
+    // An image without voxels reaches the mapping, whose dispatch refuses it.
+    auto uninitialised = vexo::Image::New();
+    EXPECT_THROW(TransformationOperation::ResampleImage(
+                   uninitialised, AlongX(2.0), vexo::ImageMappingInterpolator::Linear, vexo::OriginAligned, false, false),
+                 vexo::AccessByItkException);
     vexo::Image::Pointer empty;
     EXPECT_THROW(TransformationOperation::ResampleImage(
                    empty, AlongX(2.0), vexo::ImageMappingInterpolator::Linear, vexo::OriginAligned, false, false),
