@@ -13,3 +13,11 @@ list(APPEND VEXOBASICIMAGEPROCESSING_TEST_SOURCES
   test/vexotransformationoperationtest.cpp
   test/vexoresampleimagetest.cpp
   test/vexomaskcleaningoperationtest.cpp)
+
+# The sanitizer build compiles the pyramid and Laplacian kernels, nearly all ITK filter code, with
+# AddressSanitizer alone: UBSan doubles their compile time. The functors they run are checked under
+# UBSan by the functor test, which calls them directly.
+if(VEXO_SANITIZE)
+  set_source_files_properties(src/vexomultiresolutionkernel.cpp src/vexolaplacianofgaussiankernel.cpp
+                              PROPERTIES COMPILE_OPTIONS "-fno-sanitize=undefined")
+endif()

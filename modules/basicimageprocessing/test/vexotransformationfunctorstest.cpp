@@ -24,6 +24,15 @@ namespace
     EXPECT_EQ((vexo::Functor::RoundValue<float, char>()(-2.5f)), -3);
   }
 
+  TEST(ResponseToPixel, TruncatesAndSaturatesAFloatResponse)
+  {
+    EXPECT_EQ((vexo::Functor::ResponseToPixel<float, unsigned char>()(-3.0f)), 0); // not 253
+    EXPECT_EQ((vexo::Functor::ResponseToPixel<float, unsigned char>()(300.7f)), 255);
+    EXPECT_EQ((vexo::Functor::ResponseToPixel<float, short>()(-12.9f)), -12);
+    EXPECT_EQ((vexo::Functor::ResponseToPixel<float, int>()(std::numeric_limits<float>::quiet_NaN())), 0);
+    EXPECT_EQ((vexo::Functor::ResponseToPixel<float, double>()(0.1f)), static_cast<double>(0.1f));
+  }
+
   TEST(ThresholdValue, GivesOneFromTheThresholdOnAndForNaN)
   {
     vexo::Functor::ThresholdValue<double> threshold;
