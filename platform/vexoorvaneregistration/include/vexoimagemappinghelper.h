@@ -22,14 +22,15 @@ namespace vexo
     };
   } // namespace ImageMappingInterpolator
 
-  /** Texts of the mapping's errors; the first two are followed by the offending value. */
+  /** Texts of the mapping's errors; the interpolator, extent and B-spline texts are followed by
+   *  the offending value or axis. */
   constexpr const char *MappingUnknownInterpolatorText = "ImageMappingHelper::map: unknown interpolator ";
   constexpr const char *MappingGridSizeText = "ImageMappingHelper::map: the result geometry's extent is not a whole number of voxels on axis ";
   constexpr const char *MappingMissingArgumentText = "ImageMappingHelper::map: no image, registration or result geometry given";
   constexpr const char *MappingOutOfAreaCheckText =
     "ImageMappingHelper::map: the check for result voxels outside the input is not available";
   constexpr const char *MappingBSplineSizeText =
-    "ImageMappingHelper::map: B-spline interpolation needs 1 or at least 3 voxels along every axis, not 2, on axis ";
+    "ImageMappingHelper::map: B-spline interpolation needs 1 or at least 3 voxels along an axis, not 2, on axis ";
   constexpr const char *Mapping2DTransformText =
     "ImageMappingHelper::map: a 2-D image needs a matrix-and-offset registration that keeps the third axis apart";
 
