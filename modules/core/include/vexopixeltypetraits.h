@@ -50,4 +50,15 @@ namespace vexo
   }
 } // namespace vexo
 
+/** Expands `step(T, D)` for the eight scalar types in dimension D: explicit instances of a typed step. */
+#define VEXO_FOR_SCALAR_TYPES(step, D) \
+  step(char, D)                        \
+  step(unsigned char, D)               \
+  step(short, D)                       \
+  step(unsigned short, D)              \
+  step(int, D)                         \
+  step(unsigned int, D)                \
+  step(float, D)                       \
+  step(double, D)
+
 #endif
