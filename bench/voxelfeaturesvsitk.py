@@ -3,7 +3,7 @@
 
 Each run is a whole process into an empty output folder; the two programs alternate run by run,
 and the table gives the median wall time and the median peak resident memory (the child's
-getrusage) of each, for every option alone and for all of them together, on Debian's sample MR
+from /usr/bin/time) of each, for every option alone and for all of them together, on Debian's sample MR
 volume and on a 256^3 float volume written here. The first run of every case also compares the
 files: the same names, the same bytes, and for the Hessian eigenvalues the same header and voxels
 within 2e-12. The scaling table gives the program's whole-run time on 1 thread against 8 threads
@@ -90,21 +90,22 @@ def write_volume(path, size=256):
 
 
 def run(program, image, options, prefix, extension, threads):
-    """Wall seconds and peak resident MiB of one whole run into an empty folder."""
+    """Wall seconds and peak resident MiB of one whole run into an empty folder. The peak comes from
+    /usr/bin/time: the child's own getrusage would start from this script's size, which Linux carries
+    over into the maximum across exec."""
     if prefix.parent.exists():
         shutil.rmtree(prefix.parent)
     prefix.parent.mkdir(parents=True)
     env = dict(os.environ, ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=str(threads))
+    report = prefix.parent.parent / "peak"
     command = [str(program), "-i", str(image), "-o", str(prefix), "-e", extension] + options
     start = time.perf_counter()
-    child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report)] + command, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE)
     seconds = time.perf_counter() - start
-    error = child.stderr.read().decode(errors="replace")
-    child.stderr.close()
-    if status != 0:
-        sys.exit(f"{' '.join(command)} failed ({status}): {error}")
-    return seconds, usage.ru_maxrss / 1024.0
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
+    return seconds, int(report.read_text().split()[-1]) / 1024.0
 
 
 def nifti_voxels(data):
