@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -11,8 +13,12 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
+
+#include <itkMultiThreaderBase.h>
 
 #include "quolog.h"
 #include "usmoduleinitialization.h"
@@ -185,14 +191,63 @@ namespace
       }
     }
 
-    /** Writes the next result of the option, in the order of OutputFileNames. */
-    void Save(const std::string& option, const vexo::Image::Pointer& image)
+    /** Writes the next results of the option, in the order of OutputFileNames, several files at once
+     * on up to as many threads as the filters use; each image is released as soon as its file is
+     * written. Returns once every file is written; when some could not be, throws the failure of the
+     * first of them in that order (files after a failure may be left unwritten: the run fails and
+     * the staged files are removed anyway). */
+    void Save(const std::string& option, ImageList images)
     {
       const std::vector<std::string>& files = m_Files[option];
       std::size_t& next = m_Next[option];
-      if (next >= files.size())
+      if (images.size() > files.size() - next)
         throw std::logic_error("\"" + option + "\" gave more results than it has file names");
-      vexo::IOUtil::Save(image.GetPointer(), files[next++]);
+      const std::vector<std::string> paths(files.begin() + next, files.begin() + next + images.size());
+      next += images.size();
+
+      std::vector<std::exception_ptr> failures(images.size());
+      std::atomic<std::size_t> nextJob{0};
+      std::atomic<bool> failed{false};
+      auto work = [&]() {
+        for (std::size_t job; (job = nextJob++) < images.size();)
+        {
+          if (!failed)
+          {
+            try
+            {
+              vexo::IOUtil::Save(images[job].GetPointer(), paths[job]);
+            }
+            catch (...)
+            {
+              failures[job] = std::current_exception();
+              failed = true;
+            }
+          }
+          images[job] = nullptr;
+        }
+      };
+      const std::size_t threads =
+        std::min<std::size_t>(images.size(), std::max<itk::ThreadIdType>(1, itk::MultiThreaderBase::GetGlobalDefaultNumberOfThreads()));
+      std::vector<std::thread> helpers;
+      for (std::size_t t = 1; t < threads; ++t)
+      {
+        try
+        {
+          helpers.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+          break; // fewer threads share the files
+        }
+      }
+      work();
+      for (std::thread& helper : helpers)
+        helper.join();
+      for (const std::exception_ptr& failure : failures)
+      {
+        if (failure)
+          std::rethrow_exception(failure);
+      }
     }
 
     bool Empty() const { return m_Files.empty(); }
@@ -270,8 +325,7 @@ namespace
       {
         ImageList images;
         Dispatch(image, [&](auto* typed) { ComputeLocalHistogramImages(typed, images, values[0], values[1]); });
-        for (const vexo::Image::Pointer& result : images)
-          outputs.Save(VoxelFeatureOption::LocalHistogram, result);
+        outputs.Save(VoxelFeatureOption::LocalHistogram, std::move(images));
       }
     }
 
@@ -285,8 +339,7 @@ namespace
       {
         ImageList images;
         Dispatch(image, [&](auto* typed) { ComputeBinnedLocalHistogramImages(typed, images, values); });
-        for (const vexo::Image::Pointer& result : images)
-          outputs.Save(VoxelFeatureOption::BinnedLocalHistogram, result);
+        outputs.Save(VoxelFeatureOption::BinnedLocalHistogram, std::move(images));
       }
     }
 
@@ -306,8 +359,7 @@ namespace
                       << radius << ", whose window already covers the image (files keep the name of " << size << ")";
         ImageList images;
         Dispatch(image, [&](auto* typed) { ComputeLocalStatisticImages(typed, images, radius); });
-        for (const vexo::Image::Pointer& result : images)
-          outputs.Save(VoxelFeatureOption::LocalStatistic, result);
+        outputs.Save(VoxelFeatureOption::LocalStatistic, std::move(images));
       }
     }
 
@@ -321,7 +373,7 @@ namespace
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeGaussianImage(typed, value, output); });
         VOXEL_FEATURES_LOG << "Write output:";
-        outputs.Save(VoxelFeatureOption::Gaussian, output);
+        outputs.Save(VoxelFeatureOption::Gaussian, {std::move(output)});
       }
     }
 
@@ -333,7 +385,7 @@ namespace
       {
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeDifferenceOfGaussianImage(typed, value, output); });
-        outputs.Save(VoxelFeatureOption::DifferenceOfGaussian, output);
+        outputs.Save(VoxelFeatureOption::DifferenceOfGaussian, {std::move(output)});
       }
     }
 
@@ -345,7 +397,7 @@ namespace
       {
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeLaplacianOfGaussianImage(typed, value, output); });
-        outputs.Save(VoxelFeatureOption::LaplacianOfGaussian, output);
+        outputs.Save(VoxelFeatureOption::LaplacianOfGaussian, {std::move(output)});
       }
     }
 
@@ -357,8 +409,8 @@ namespace
       {
         ImageList images{vexo::Image::New(), vexo::Image::New(), vexo::Image::New()};
         Dispatch(image, [&](auto* typed) { ComputeHessianEigenvalueImages(typed, value, images); });
-        for (unsigned int k = 0; k < image->GetDimension(); ++k)
-          outputs.Save(VoxelFeatureOption::HessianOfGaussian, images[k]);
+        images.resize(image->GetDimension());
+        outputs.Save(VoxelFeatureOption::HessianOfGaussian, std::move(images));
       }
     }
 

@@ -131,6 +131,78 @@ namespace vexo
     eigenvalues[2] = pair[1] * scale + q0;
     std::sort(eigenvalues, eigenvalues + 3);
   }
+  /** Where the plain closed form of SymmetricEigenvalues3x3ClosedForm gives way to the robust routine:
+   * it answers only while 1 - |r| >= this, r = det(B) / 2 for B = (A - mean eigenvalue) / p, the
+   * cosine of three times the angle of the trigonometric solution. As |r| nears 1 two eigenvalues
+   * meet and rounding in r moves them by about p * 1e-16 / sqrt(1 - |r|); at this cut that is below
+   * 3e-14 of the tensor's largest component, inside the 1e-13 the robust routine keeps. Random
+   * tensors reach past the cut about once in a thousand. */
+  constexpr double ClosedFormSeparation = 1e-3;
+
+  /** Eigenvalues, ascending, of the symmetric 3x3 matrix with upper triangle (xx, xy, xz, yy, yz, zz)
+   * by the plain trigonometric closed form. Returns false, leaving `eigenvalues` alone, where that form
+   * is not accurate enough and SymmetricEigenvalues3x3 must answer: (nearly) repeated eigenvalues (see
+   * ClosedFormSeparation), a diagonal matrix (answered exactly there), a spread whose squares leave
+   * the normal range of double, and any NaN or infinite component. */
+  inline bool SymmetricEigenvalues3x3ClosedForm(
+    double xx, double xy, double xz, double yy, double yz, double zz, double eigenvalues[3])
+  {
+    if (xy == 0.0 && xz == 0.0 && yz == 0.0)
+      return false;
+    const double q = (xx + yy + zz) / 3.0;
+    const double a = xx - q, b = yy - q, c = zz - q;
+    const double p2 = (a * a + b * b + c * c + 2.0 * (xy * xy + xz * xz + yz * yz)) / 6.0;
+    // Also false for NaN.
+    if (!(p2 > 1e-280 && p2 < 1e280))
+      return false;
+    const double p = std::sqrt(p2);
+    const double inv = 1.0 / p;
+    const double b00 = a * inv, b11 = b * inv, b22 = c * inv, b01 = xy * inv, b02 = xz * inv, b12 = yz * inv;
+    const double r = 0.5 * (b00 * (b11 * b22 - b12 * b12) - b01 * (b01 * b22 - b12 * b02) + b02 * (b01 * b12 - b11 * b02));
+    if (!(std::abs(r) <= 1.0 - ClosedFormSeparation))
+      return false;
+    const double angle = std::acos(r) / 3.0;
+    constexpr double twoThirdsPi = 2.0943951023931954923;
+    const double largest = q + 2.0 * p * std::cos(angle);
+    const double smallest = q + 2.0 * p * std::cos(angle + twoThirdsPi);
+    eigenvalues[0] = smallest;
+    eigenvalues[1] = 3.0 * q - largest - smallest;
+    eigenvalues[2] = largest;
+    return true;
+  }
+
+  /** A Hessian whose components all lie within +- this counts as flat. */
+  constexpr double FlatHessianThreshold = 0.01;
+
+  /** Eigenvalues, ascending, of a Hessian given by its upper triangle in the tensor's order
+   * (xx, xy, yy in 2-D; xx, xy, xz, yy, yz, zz in 3-D), as the voxel features take them: a flat
+   * tensor gives zeros, a NaN component NaNs. In 3-D the plain closed form answers where it is
+   * accurate, SymmetricEigenvalues3x3 elsewhere. */
+  template <unsigned int VComponents>
+  inline void HessianEigenvalues(const double (&c)[VComponents], double (&eigenvalues)[VComponents == 3 ? 2 : 3])
+  {
+    static_assert(VComponents == 3 || VComponents == 6, "Hessian eigenvalues are taken in 2-D and 3-D");
+    bool flat = true;
+    for (unsigned int i = 0; i < VComponents; ++i)
+    {
+      // A NaN component is not below the threshold, so such a tensor yields NaN eigenvalues.
+      flat = flat && std::abs(c[i]) < FlatHessianThreshold;
+    }
+    if (flat)
+    {
+      for (double& e : eigenvalues)
+        e = 0.0;
+      return;
+    }
+    if constexpr (VComponents == 3)
+    {
+      SymmetricEigenvalues2x2(c[0], c[1], c[2], eigenvalues);
+    }
+    else if (!SymmetricEigenvalues3x3ClosedForm(c[0], c[1], c[2], c[3], c[4], c[5], eigenvalues))
+    {
+      SymmetricEigenvalues3x3(c[0], c[1], c[2], c[3], c[4], c[5], eigenvalues);
+    }
+  }
 } // namespace vexo
 
 namespace Functor
@@ -147,7 +219,7 @@ namespace Functor
     MatrixFirstEigenvalue() = default;
     virtual ~MatrixFirstEigenvalue() = default;
 
-    static constexpr double FlatThreshold = 0.01;
+    static constexpr double FlatThreshold = vexo::FlatHessianThreshold;
 
     bool operator==(const MatrixFirstEigenvalue& other) const { return EigenvalueIndex == other.EigenvalueIndex; }
     bool operator!=(const MatrixFirstEigenvalue& other) const { return !(*this == other); }
@@ -155,34 +227,16 @@ namespace Functor
     TOutput operator()(const TInput& tensor) const
     {
       constexpr unsigned int components = TInput::Length;
-      bool flat = true;
+      static_assert(components == 3 || components == 6, "MatrixFirstEigenvalue handles 2-D and 3-D tensors");
+      constexpr unsigned int count = components == 3 ? 2 : 3;
+      double c[components];
       for (unsigned int i = 0; i < components; ++i)
       {
-        // A NaN component is not below the threshold, so such a tensor yields NaN eigenvalues.
-        if (!(std::abs(static_cast<double>(tensor[i])) < FlatThreshold))
-        {
-          flat = false;
-          break;
-        }
+        c[i] = static_cast<double>(tensor[i]);
       }
-      if (flat)
-      {
-        return static_cast<TOutput>(0.0);
-      }
-
-      if constexpr (components == 3)
-      {
-        double eigenvalues[2];
-        vexo::SymmetricEigenvalues2x2(tensor[0], tensor[1], tensor[2], eigenvalues);
-        return static_cast<TOutput>(EigenvalueIndex < 2 ? eigenvalues[EigenvalueIndex] : eigenvalues[0]);
-      }
-      else
-      {
-        static_assert(components == 6, "MatrixFirstEigenvalue handles 2-D and 3-D tensors");
-        double eigenvalues[3];
-        vexo::SymmetricEigenvalues3x3(tensor[0], tensor[1], tensor[2], tensor[3], tensor[4], tensor[5], eigenvalues);
-        return static_cast<TOutput>(EigenvalueIndex < 3 ? eigenvalues[EigenvalueIndex] : eigenvalues[0]);
-      }
+      double eigenvalues[count];
+      vexo::HessianEigenvalues(c, eigenvalues);
+      return static_cast<TOutput>(EigenvalueIndex < count ? eigenvalues[EigenvalueIndex] : eigenvalues[0]);
     }
 
     // Zero-initialised: a functor whose index was never written still returns a defined eigenvalue.

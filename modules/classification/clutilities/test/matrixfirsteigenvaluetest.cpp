@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -192,6 +193,90 @@ TEST(MatrixFirstEigenvalue, AgreesWithIterativeSolverOnRandomTensors)
     {
       EXPECT_NEAR(flat ? 0.0 : expected[i], Eigenvalue(t, i), 1e-13 * std::max(1.0, m.cwiseAbs().maxCoeff())) << m;
     }
+  }
+}
+
+TEST(MatrixFirstEigenvalue, ClosedFormAnswersOnlyAwayFromRepeatedEigenvalues)
+{
+  // Eigenvalues q + 2p cos(acos(r) / 3 + 2 pi k / 3) in a rotated frame, for r on both sides of the
+  // cut 1 - |r| = ClosedFormSeparation and near +-1, where two eigenvalues meet. Whichever routine
+  // answers, the values agree with the iterative solver to the robust routine's 1e-13 of the largest
+  // component; where the closed form answers it agrees with the robust routine to the same.
+  const double cut = 1.0 - vexo::ClosedFormSeparation;
+  struct Case
+  {
+    double r;
+    bool closedForm;
+  };
+  const Case cases[] = {
+    {0.0, true},
+    {0.5, true},
+    {1.0 - 2 * vexo::ClosedFormSeparation, true},
+    {-(1.0 - 2 * vexo::ClosedFormSeparation), true},
+    {cut * (1 - 1e-9), true},
+    {-cut * (1 - 1e-9), true},
+    {1.0 - vexo::ClosedFormSeparation / 2, false},
+    {-(1.0 - vexo::ClosedFormSeparation / 2), false},
+    {1.0 - 1e-8, false},
+    {-(1.0 - 1e-12), false},
+  };
+  const Eigen::Matrix3d rotation = Eigen::AngleAxisd(0.7, Eigen::Vector3d(1, 2, 3).normalized()).toRotationMatrix();
+  for (const double q : {0.0, 3.0, -250.0})
+  {
+    for (const double p : {1.0, 1e-3, 40.0})
+    {
+      for (const Case& c : cases)
+      {
+        Eigen::Vector3d lambda;
+        for (int k = 0; k < 3; ++k)
+        {
+          lambda[k] = q + 2 * p * std::cos(std::acos(c.r) / 3 + 2.0943951023931954923 * k);
+        }
+        const Eigen::Matrix3d m = rotation * lambda.asDiagonal() * rotation.transpose();
+        const Eigen::Vector3d expected = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(m, Eigen::EigenvaluesOnly).eigenvalues();
+        const double tolerance = 1e-13 * std::max(1.0, m.cwiseAbs().maxCoeff());
+        const std::string what = "q " + std::to_string(q) + ", p " + std::to_string(p) + ", r " + std::to_string(c.r);
+
+        double closed[3], robust[3];
+        const bool answered = vexo::SymmetricEigenvalues3x3ClosedForm(m(0, 0), m(0, 1), m(0, 2), m(1, 1), m(1, 2), m(2, 2), closed);
+        vexo::SymmetricEigenvalues3x3(m(0, 0), m(0, 1), m(0, 2), m(1, 1), m(1, 2), m(2, 2), robust);
+        EXPECT_EQ(c.closedForm, answered) << what;
+        const Tensor3 t = MakeTensor(m(0, 0), m(0, 1), m(0, 2), m(1, 1), m(1, 2), m(2, 2));
+        const bool flat = m.cwiseAbs().maxCoeff() < 0.01;
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+          if (answered)
+          {
+            EXPECT_NEAR(robust[i], closed[i], tolerance) << what << ", index " << i;
+          }
+          EXPECT_NEAR(flat ? 0.0 : expected[i], Eigenvalue(t, i), tolerance) << what << ", index " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(MatrixFirstEigenvalue, ClosedFormLeavesSpecialTensorsToTheRobustRoutine)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case
+  {
+    const char* what;
+    double c[6];
+  };
+  const Case cases[] = {
+    {"diagonal", {5, 0, 0, -1, 0, 3}},
+    {"NaN component", {1, 2, nan, 3, 4, 5}},
+    {"infinite component", {1, 2, 3, inf, 4, 5}},
+    {"squares overflow", {-3e200, 1e200, 0, 1e200, 2e200, 2e200}},
+    {"squares underflow", {1e-150, 2e-150, 3e-150, -1e-150, 1e-150, 5e-150}},
+  };
+  for (const auto& c : cases)
+  {
+    double eigenvalues[3] = {7, 7, 7};
+    EXPECT_FALSE(vexo::SymmetricEigenvalues3x3ClosedForm(c.c[0], c.c[1], c.c[2], c.c[3], c.c[4], c.c[5], eigenvalues)) << c.what;
+    EXPECT_EQ(7.0, eigenvalues[0]) << c.what;
   }
 }
 

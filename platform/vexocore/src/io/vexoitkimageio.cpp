@@ -21,11 +21,22 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace vexo
 {
   namespace
   {
+    /** A new I/O object of the format. Some constructors set process-wide state of their libraries
+     *  (the NIfTI library's message level, libtiff's handlers), so objects are made one at a time;
+     *  reading and writing through them may run on several threads at once. */
+    itk::ImageIOBase::Pointer NewImageIO(itk::ImageIOBase::Pointer (*create)())
+    {
+      static std::mutex creation;
+      std::lock_guard<std::mutex> lock(creation);
+      return create();
+    }
+
     /** A file descriptor closed with the object. */
     struct Descriptor
     {
@@ -195,7 +206,7 @@ namespace vexo
   {
     if (m_Format.checkFile != nullptr)
       m_Format.checkFile(location);
-    itk::ImageIOBase::Pointer io = m_Format.createIO();
+    itk::ImageIOBase::Pointer io = NewImageIO(m_Format.createIO);
     if (!io->CanReadFile(location.c_str()))
       vexoThrow() << "the file is not a readable " << m_Format.description << " file";
     io->SetFileName(location);
@@ -226,6 +237,11 @@ namespace vexo
 
   void ItkImageIO::Write()
   {
+    static std::mutex serialWrites;
+    std::unique_lock<std::mutex> turn(serialWrites, std::defer_lock);
+    if (!m_Format.concurrentWrites)
+      turn.lock();
+
     const auto *image = dynamic_cast<const Image *>(this->GetInput());
     if (image == nullptr)
       vexoThrow() << "the data is not an image";
@@ -255,7 +271,7 @@ namespace vexo
     const Point3D origin = geometry->GetOrigin();
     const auto *timeGeometry = dynamic_cast<const ProportionalTimeGeometry *>(image->GetTimeGeometry());
 
-    itk::ImageIOBase::Pointer io = m_Format.createIO();
+    itk::ImageIOBase::Pointer io = NewImageIO(m_Format.createIO);
     io->SetNumberOfDimensions(dimension);
     itk::ImageIORegion region(dimension);
     for (unsigned int i = 0; i < dimension; ++i)
@@ -322,19 +338,19 @@ namespace vexo
     namespace checks = imagefilechecks;
     return {
       {"image.nrrd", "NRRD image", {"nrrd", "nhdr"}, {"nrrd"}, []() -> itk::ImageIOBase::Pointer { return itk::NrrdImageIO::New(); }, false,
-       checks::CheckNrrdHeaderText, checks::CheckNrrdData, false, false},
+       checks::CheckNrrdHeaderText, checks::CheckNrrdData, false, false, false},
       {"image.nifti", "NIfTI image", {"nii", "nii.gz"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::NiftiImageIO::New(); }, false,
-       checks::CheckNiftiHeader, checks::CheckNiftiData, true, false},
+       checks::CheckNiftiHeader, checks::CheckNiftiData, true, false, true},
       {"image.metaimage", "MetaImage", {"mha", "mhd"}, {"mha"}, []() -> itk::ImageIOBase::Pointer { return itk::MetaImageIO::New(); }, false,
-       checks::CheckMetaImageHeaderText, checks::CheckMetaImageData, true, false},
+       checks::CheckMetaImageHeaderText, checks::CheckMetaImageData, true, false, false},
       {"image.png", "PNG image", {"png"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::PNGImageIO::New(); }, true,
-       checks::CheckPngFile, nullptr, true, true},
+       checks::CheckPngFile, nullptr, true, true, false},
       {"image.jpeg", "JPEG image", {"jpg", "jpeg"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::JPEGImageIO::New(); }, true,
-       checks::CheckJpegFile, nullptr, true, true},
+       checks::CheckJpegFile, nullptr, true, true, false},
       {"image.tiff", "TIFF image", {"tif", "tiff"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::TIFFImageIO::New(); }, false,
-       checks::CheckTiffFile, checks::CheckCompressedBound, true, false},
+       checks::CheckTiffFile, checks::CheckCompressedBound, true, false, false},
       {"image.bmp", "BMP image", {"bmp"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::BMPImageIO::New(); }, true,
-       nullptr, checks::CheckBmpData, true, false},
+       nullptr, checks::CheckBmpData, true, false, false},
     };
   }
 } // namespace vexo

@@ -68,6 +68,10 @@ namespace vexo
       /** ITK's writer of the format ends the process when a write fails (PNG, JPEG), so it writes
        *  into memory and the bytes go to the file from there, each write checked. */
       bool writeThroughMemory;
+      /** Files of the format may be written on several threads at once. Where the format's library
+       *  keeps process-wide state while it writes (NRRD's error messages, for one), writes of all
+       *  such formats take turns. */
+      bool concurrentWrites;
     };
 
     explicit ItkImageIO(const Format &format);

@@ -362,6 +362,54 @@ TEST_F(VoxelFeaturesProgram, FailedWritesFailTheRunAndKeepTheEarlierOutputs)
   }
 }
 
+TEST_F(VoxelFeaturesProgram, FilesWrittenOnManyThreadsAreThoseOfOneThread)
+{
+  // The results of one computation are written side by side on as many threads as the filters get;
+  // on one thread they are written one after the other. Same files, byte for byte, in every format
+  // (the gzip stream of .nii.gz included).
+  const std::string large = (m_Root / "large.nii.gz").string();
+  WriteImage<float, 3>(large, 20);
+  const char* const variable = "ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS";
+  const char* const previous = std::getenv(variable);
+  const std::string kept = previous ? previous : "";
+  for (const char* extension : {".nii.gz", ".nrrd", ".mha"})
+  {
+    SCOPED_TRACE(extension);
+    std::map<std::string, std::map<std::string, std::string>> runs;
+    for (const char* threads : {"1", "8"})
+    {
+      ::setenv(variable, threads, 1);
+      ClearOutput();
+      const RunResult result =
+        Run({"-i", large, "-o", "out/out", "-e", extension, "-g", "1;2", "-lh", "0;10", "-ls", "1", "-hog", "1"});
+      EXPECT_EQ(0, result.exitCode) << result.err;
+      runs[threads] = Snapshot(m_Root / "out");
+    }
+    EXPECT_EQ(2u + 11u + 5u + 3u, runs["8"].size());
+    EXPECT_TRUE(runs["1"] == runs["8"]);
+  }
+  if (previous)
+    ::setenv(variable, kept.c_str(), 1);
+  else
+    ::unsetenv(variable);
+}
+
+TEST_F(VoxelFeaturesProgram, RunsWithoutDicomInputLoadNoDicomLibrary)
+{
+  // The DICOM library builds its dictionaries when it is loaded; a run on a NIfTI file never loads
+  // it. The dynamic loader names every library it opens.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizer builds keep every library of the link line, used or not";
+#endif
+  ::setenv("LD_DEBUG", "files", 1);
+  const RunResult result = RunOnVolume({"-g", "1"});
+  ::unsetenv("LD_DEBUG");
+  EXPECT_EQ(0, result.exitCode);
+  EXPECT_NE(std::string::npos, result.err.find("libVexoCore")) << "the loader's report is missing";
+  EXPECT_EQ(std::string::npos, result.err.find("gdcm"));
+  EXPECT_EQ(std::string::npos, result.err.find("VexoCoreDicom"));
+}
+
 TEST_F(VoxelFeaturesProgram, DamagedInputFilesFailWithAMessageNamingThem)
 {
   fs::create_directories(m_Root / "hostile");

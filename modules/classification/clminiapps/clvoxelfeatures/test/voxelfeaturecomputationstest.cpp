@@ -1,13 +1,17 @@
 #include "voxelfeaturecomputations.h"
 
+#include <itkHessianRecursiveGaussianImageFilter.h>
 #include <itkImageRegionIteratorWithIndex.h>
+#include <itkUnaryFunctorImageFilter.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 
+#include "matrixfirsteigenvalue.h"
 #include "vexoimagetoitk.h"
 
 namespace
@@ -146,6 +150,82 @@ TEST(VoxelFeatureComputations, HessianEigenvaluesAscendingAsDoubleImages)
     EXPECT_EQ(untouched, results[2]);
     EXPECT_FALSE(results[2]->IsInitialized());
   }
+}
+
+namespace
+{
+  /** The eigenvalue images as the tensor filter and the per-eigenvalue functor filter give them. */
+  template <class T, unsigned int D>
+  std::vector<typename ImageType<double, D>::Pointer> TensorFilterEigenvalues(ImageType<T, D>* image, double sigma)
+  {
+    using TensorImage = itk::Image<itk::SymmetricSecondRankTensor<double, D>, D>;
+    auto hessian = itk::HessianRecursiveGaussianImageFilter<ImageType<T, D>, TensorImage>::New();
+    hessian->SetInput(image);
+    hessian->SetSigma(sigma);
+    std::vector<typename ImageType<double, D>::Pointer> eigenvalues;
+    for (unsigned int i = 0; i < D; ++i)
+    {
+      using Eigenvalue = Functor::MatrixFirstEigenvalue<typename TensorImage::PixelType, double>;
+      auto filter = itk::UnaryFunctorImageFilter<TensorImage, ImageType<double, D>, Eigenvalue>::New();
+      filter->SetInput(hessian->GetOutput());
+      filter->GetFunctor().EigenvalueIndex = i;
+      filter->Update();
+      eigenvalues.push_back(filter->GetOutput());
+    }
+    return eigenvalues;
+  }
+
+  template <class T, unsigned int D>
+  void ExpectSameHessianEigenvaluesAsTheTensorFilter(const std::vector<unsigned int>& sizes, const std::vector<double>& spacings, double variance)
+  {
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<double> draw(0, 1000);
+    auto image = ImageType<T, D>::New();
+    typename ImageType<T, D>::SizeType size;
+    typename ImageType<T, D>::SpacingType spacing;
+    for (unsigned int i = 0; i < D; ++i)
+    {
+      size[i] = sizes[i];
+      spacing[i] = spacings[i];
+    }
+    image->SetRegions(size);
+    image->SetSpacing(spacing);
+    image->Allocate();
+    for (itk::ImageRegionIteratorWithIndex<ImageType<T, D>> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
+    {
+      it.Set(static_cast<T>(draw(engine)));
+    }
+
+    const auto expected = TensorFilterEigenvalues(image.GetPointer(), std::sqrt(variance));
+    std::vector<vexo::Image::Pointer> results{vexo::Image::New(), vexo::Image::New(), vexo::Image::New()};
+    ComputeHessianEigenvalueImages(image.GetPointer(), variance, results);
+    for (unsigned int i = 0; i < D; ++i)
+    {
+      auto actual = AsItk<double, D>(results[i]);
+      ASSERT_EQ(expected[i]->GetLargestPossibleRegion(), actual->GetLargestPossibleRegion());
+      EXPECT_EQ(expected[i]->GetSpacing(), actual->GetSpacing());
+      std::size_t differing = 0;
+      for (itk::ImageRegionIteratorWithIndex<ImageType<double, D>> it(expected[i], expected[i]->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
+      {
+        const double value = actual->GetPixel(it.GetIndex());
+        // Bit for bit: the same tensors go through the same eigenvalue routine.
+        if (!(value == it.Get() || (std::isnan(value) && std::isnan(it.Get()))))
+        {
+          ++differing;
+        }
+      }
+      EXPECT_EQ(0u, differing) << D << "-D, eigenvalue " << i;
+    }
+  }
+} // namespace
+
+TEST(VoxelFeatureComputations, HessianEigenvaluesAreThoseOfTheTensorFilterBitForBit)
+{
+  // Noise at anisotropic spacing: every component has its own spacing factor and no tensor is flat.
+  ExpectSameHessianEigenvaluesAsTheTensorFilter<short, 3>({19, 14, 11}, {0.7, 1.3, 2.1}, 2.0);
+  ExpectSameHessianEigenvaluesAsTheTensorFilter<float, 3>({9, 12, 16}, {1.0, 1.0, 3.0}, 0.5);
+  ExpectSameHessianEigenvaluesAsTheTensorFilter<float, 2>({23, 17}, {0.5, 1.5}, 4.0);
+  ExpectSameHessianEigenvaluesAsTheTensorFilter<unsigned char, 2>({6, 40}, {1.0, 1.0}, 1.0);
 }
 
 TEST(VoxelFeatureComputations, HessianWithVarianceZeroFailsBeforeReplacingAnything)
