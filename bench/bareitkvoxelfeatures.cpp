@@ -3,18 +3,22 @@
 // itk::ImageFileWriter, and names its files as the program does, so that both write the same bytes
 // (the Hessian eigenvalues come from the same closed form). No option checks, no toolkit image,
 // no staged publishing: what is left is the least a program needs to produce the same files.
-// 3-D short and float images only, the two types voxelfeaturesvsitk.py feeds it.
+// 3-D short and float NIfTI images only, what voxelfeaturesvsitk.py feeds it; only the NIfTI I/O is
+// linked and registered, so that start-up costs what a lean ITK program pays.
 //
 //   VexoBareItkVoxelFeatures -i INPUT -o PREFIX [-e EXT] [-lh "o;w"] [-lh2 "min;max;bins"]
 //                            [-ls radii] [-g vars] [-dog vars] [-log vars] [-hog vars]
+
+// No factory registration of every ITK image format at start-up: the NIfTI I/O is set explicitly.
+#undef ITK_IO_FACTORY_REGISTER_MANAGER
 
 #include <itkClampImageFilter.h>
 #include <itkDiscreteGaussianImageFilter.h>
 #include <itkHessianRecursiveGaussianImageFilter.h>
 #include <itkImageFileReader.h>
 #include <itkImageFileWriter.h>
-#include <itkImageIOFactory.h>
 #include <itkLaplacianRecursiveGaussianImageFilter.h>
+#include <itkNiftiImageIO.h>
 #include <itkSubtractImageFilter.h>
 #include <itkSymmetricSecondRankTensor.h>
 #include <itkUnaryFunctorImageFilter.h>
@@ -92,6 +96,7 @@ namespace
       : m_Prefix(std::move(prefix)), m_Extension(std::move(extension))
     {
       auto reader = itk::ImageFileReader<ImageType>::New();
+      reader->SetImageIO(itk::NiftiImageIO::New());
       reader->SetFileName(input);
       reader->Update();
       m_Input = reader->GetOutput();
@@ -102,6 +107,7 @@ namespace
     void Write(TImage* image, const std::string& name) const
     {
       auto writer = itk::ImageFileWriter<TImage>::New();
+      writer->SetImageIO(itk::NiftiImageIO::New());
       writer->SetInput(image);
       writer->SetFileName(m_Prefix + name + m_Extension);
       writer->Update();
@@ -238,9 +244,7 @@ int main(int argc, char* argv[])
       throw std::runtime_error("usage: VexoBareItkVoxelFeatures -i INPUT -o PREFIX [-e EXT] [feature options]");
 
     const std::string& input = options.at("i");
-    itk::ImageIOBase::Pointer io = itk::ImageIOFactory::CreateImageIO(input.c_str(), itk::ImageIOFactory::IOFileModeEnum::ReadMode);
-    if (!io)
-      throw std::runtime_error("no image reader for " + input);
+    auto io = itk::NiftiImageIO::New();
     io->SetFileName(input);
     io->ReadImageInformation();
     if (io->GetNumberOfDimensions() != Dimension)
