@@ -66,8 +66,8 @@ namespace
     return text.str();
   }
 
-  /** One eigenvalue (ascending, signed) of a 3-D Hessian; 0 where every component lies within
-   * +-0.01. */
+  /** One eigenvalue (ascending, signed) of a 3-D Hessian, by the program's own routine: 0 where
+   * every component lies within +-0.01, the plain closed form where the eigenvalues lie apart. */
   struct Eigenvalue
   {
     unsigned int index = 0;
@@ -75,13 +75,9 @@ namespace
     bool operator!=(const Eigenvalue& other) const { return index != other.index; }
     double operator()(const itk::SymmetricSecondRankTensor<double, Dimension>& t) const
     {
-      bool flat = true;
-      for (unsigned int i = 0; i < 6; ++i)
-        flat = flat && std::abs(t[i]) < 0.01;
-      if (flat)
-        return 0.0;
+      const double components[6] = {t[0], t[1], t[2], t[3], t[4], t[5]};
       double eigenvalues[3];
-      vexo::SymmetricEigenvalues3x3(t[0], t[1], t[2], t[3], t[4], t[5], eigenvalues);
+      vexo::HessianEigenvalues(components, eigenvalues);
       return eigenvalues[index];
     }
   };
