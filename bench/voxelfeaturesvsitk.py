@@ -10,6 +10,7 @@ within 2e-12. The scaling table gives the program's whole-run time on 1 thread a
 (ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS) with .nii.gz output.
 
   python3 bench/voxelfeaturesvsitk.py [--bin build-bench/bin] [--runs 5] [--scaling-runs 3]
+                                      [--no-table] [--no-scaling]
 """
 
 import argparse
@@ -175,6 +176,7 @@ def main():
     parser.add_argument("--scaling-runs", type=int, default=3)
     parser.add_argument("--threads", type=int, default=8)
     parser.add_argument("--no-scaling", action="store_true")
+    parser.add_argument("--no-table", action="store_true", help="only the scaling table")
     arguments = parser.parse_args()
 
     programs = {"program": arguments.bin / "VexoCLVoxelFeatures", "bare": arguments.bin / "VexoBareItkVoxelFeatures"}
@@ -188,6 +190,13 @@ def main():
         write_volume(volume.with_suffix(".part"))
         volume.with_suffix(".part").rename(volume)
 
+    if not arguments.no_table:
+        side_by_side(programs, volume, arguments)
+    if not arguments.no_scaling:
+        scaling(programs, volume, arguments)
+
+
+def side_by_side(programs, volume, arguments):
     print(f"{os.uname().nodename}, {os.cpu_count()} CPUs, load before: {os.getloadavg()[0]:.2f}; "
           f"{arguments.threads} threads, .nii output, medians of {arguments.runs} runs\n")
     print("| input | options | wall s, program / bare | time ratio | peak MiB, program / bare | memory ratio |")
@@ -199,9 +208,9 @@ def main():
             print(f"| {tag} | {label} | {ps:.2f} / {bs:.2f} | {ps / bs:.2f} | {pm:.0f} / {bm:.0f} | {pm / bm:.2f} |", flush=True)
     print(f"\nload after: {os.getloadavg()[0]:.2f}")
 
-    if arguments.no_scaling:
-        return
-    print(f"\n256^3 float, .nii.gz output, medians of {arguments.scaling_runs} runs\n")
+
+def scaling(programs, volume, arguments):
+    print(f"\nload before: {os.getloadavg()[0]:.2f}; 256^3 float, .nii.gz output, medians of {arguments.scaling_runs} runs\n")
     print("| options | program, 1 / 8 threads, s | program speed-up | bare, 1 / 8 threads, s | bare speed-up |")
     print("|---|---|---|---|---|")
     for label, options in SCALING_CASES:
