@@ -29,33 +29,30 @@ from pathlib import Path
 SAMPLE = Path("/usr/share/doc/insighttoolkit5-examples/examples/Data/KmeansTest_T1UCharRaw.nii.gz")
 TOLERANCE = 2e-12
 
-# (label, options) per input; the values suit the input's range of grey values.
-SAMPLE_CASES = [
-    ("read only", []),
-    ("`-g 4`", ["-g", "4"]),
-    ("`-dog 4`", ["-dog", "4"]),
-    ("`-log 4`", ["-log", "4"]),
-    ("`-hog 4`", ["-hog", "4"]),
-    ('`-lh "0;25"`', ["-lh", "0;25"]),
-    ('`-lh2 "0;250;5"`', ["-lh2", "0;250;5"]),
-    ("`-ls 2`", ["-ls", "2"]),
-]
-VOLUME_CASES = [
-    ("read only", []),
-    ("`-g 4`", ["-g", "4"]),
-    ("`-dog 4`", ["-dog", "4"]),
-    ("`-log 4`", ["-log", "4"]),
-    ("`-hog 4`", ["-hog", "4"]),
-    ('`-lh "0;100"`', ["-lh", "0;100"]),
-    ('`-lh2 "0;1000;5"`', ["-lh2", "0;1000;5"]),
-    ("`-ls 2`", ["-ls", "2"]),
-]
 SCALING_CASES = [('`-lh "0;100"`', ["-lh", "0;100"]), ("`-ls 2`", ["-ls", "2"]), ("`-hog 4`", ["-hog", "4"])]
 
 
-def with_all(cases):
-    together = [value for _, options in cases for value in options]
-    return cases + [("all together", together)]
+def cases(histogram, binned):
+    """(label, options) of every option alone; the histogram values suit the input's grey values."""
+    return [
+        ("read only", []),
+        ("`-g 4`", ["-g", "4"]),
+        ("`-dog 4`", ["-dog", "4"]),
+        ("`-log 4`", ["-log", "4"]),
+        ("`-hog 4`", ["-hog", "4"]),
+        (f'`-lh "{histogram}"`', ["-lh", histogram]),
+        (f'`-lh2 "{binned}"`', ["-lh2", binned]),
+        ("`-ls 2`", ["-ls", "2"]),
+    ]
+
+
+SAMPLE_CASES = cases("0;25", "0;250;5")
+VOLUME_CASES = cases("0;100", "0;1000;5")
+
+
+def with_all(alone):
+    together = [value for _, options in alone for value in options]
+    return alone + [("all together", together)]
 
 
 def write_volume(path, size=256):
