@@ -29,6 +29,7 @@
 #include <locale>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -230,9 +231,9 @@ int main(int argc, char* argv[])
   try
   {
     std::map<std::string, std::string> options{{"e", ".nii.gz"}};
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; i += 2)
     {
-      if (argv[i][0] != '-')
+      if (argv[i][0] != '-' || i + 1 == argc)
         throw std::runtime_error(std::string("unexpected argument ") + argv[i]);
       options[argv[i] + 1] = argv[i + 1];
     }
