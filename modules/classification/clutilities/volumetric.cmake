@@ -4,7 +4,7 @@
 list(APPEND VEXOCLUTILITIES_SOURCES
   src/globalimagefeatures/vexoshapefeaturesupport.cpp
   src/globalimagefeatures/vexogifvolumetricstatistics.cpp)
-list(APPEND VEXOCLUTILITIES_PRIVATE_LIBS
+list(APPEND VEXOCLUTILITIES_PRIVATE_LIBS VexoCoreVtk
   VTK::CommonCore VTK::CommonDataModel VTK::FiltersGeneral VTK::FiltersCore VTK::FiltersStatistics)
 list(APPEND VEXOCLUTILITIES_TEST_SOURCES
   test/vexoreadsinglevoxeltest.cpp
