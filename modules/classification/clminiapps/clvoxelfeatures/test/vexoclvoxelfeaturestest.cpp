@@ -408,6 +408,8 @@ TEST_F(VoxelFeaturesProgram, RunsWithoutDicomInputLoadNoDicomLibrary)
   EXPECT_NE(std::string::npos, result.err.find("libVexoCore")) << "the loader's report is missing";
   EXPECT_EQ(std::string::npos, result.err.find("gdcm"));
   EXPECT_EQ(std::string::npos, result.err.find("VexoCoreDicom"));
+  // Nor VTK: only the VTK view of an image needs it, which lives in a library of its own.
+  EXPECT_EQ(std::string::npos, result.err.find("libvtk"));
 }
 
 TEST_F(VoxelFeaturesProgram, DamagedInputFilesFailWithAMessageNamingThem)
