@@ -104,15 +104,16 @@ namespace vexo
 
     // A voxel counts only when every neighbour along the offsets lies in the mask. On the mask's
     // bounding box, a neighbour beyond the box's edge is missing, as it is outside the mask on the
-    // whole image: no reach is needed. The grey levels span the whole image's range.
+    // whole image: no reach is needed. The grey levels span the whole image's range, which the
+    // region step keeps for the classes computed one after the other on the image.
     constexpr unsigned int Reach = 0;
     const FeatureRegion region(image, mask, Reach);
-    if (!settings.UseCtRange && region.IsCropped())
-      settings.WholeImageRange = region.GetWholeImageRange();
 
     FeatureValueList featureList;
     const Image *regionImage = region.GetImage().GetPointer();
     AccessByItk(regionImage, [&](auto *typed) {
+      if (!settings.UseCtRange)
+        settings.WholeImageRange = region.GetWholeImageRange();
       CalculateNeighbourhoodGreyLevelDifferenceFeatures(typed, region.GetMask(), featureList, settings);
     });
     return featureList;
