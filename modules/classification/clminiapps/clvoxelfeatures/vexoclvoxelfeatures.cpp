@@ -293,11 +293,11 @@ namespace
       if (parsed.count(option))
         texts[option] = parsed.at(option).ToString();
     }
+    const std::vector<unsigned int> sizes(image->GetDimensions(), image->GetDimensions() + image->GetDimension());
     std::vector<std::string> problems = CheckFeatureOptionValues(texts);
     Outputs outputs;
     if (problems.empty())
     {
-      std::vector<unsigned int> sizes(image->GetDimensions(), image->GetDimensions() + image->GetDimension());
       problems = CheckFeatureOptionsForImage(texts, sizes, image->GetPixelType(0).GetSize(), PhysicalMemory());
       if (problems.empty())
         outputs.Plan(texts, prefix, extension, image->GetDimension(), problems);
@@ -349,7 +349,6 @@ namespace
       const std::vector<double> values = SplitOptionValues(texts[VoxelFeatureOption::LocalStatistic], ';');
       if (values.empty())
         VOXEL_FEATURES_LOG << "Missing Rage";
-      const std::vector<unsigned int> sizes(image->GetDimensions(), image->GetDimensions() + image->GetDimension());
       for (double value : values)
       {
         const int size = static_cast<int>(value);

@@ -116,11 +116,10 @@ namespace
     return it == optionTexts.end() ? std::vector<double>() : SplitOptionValues(it->second, ';');
   }
 
-  /** Bins of a local-histogram option that will run; 0 when it is not given or has too few values. */
-  std::uint64_t HistogramBins(const std::map<std::string, std::string>& optionTexts, const char* option)
+  /** Bins of a local-histogram option with these values; 0 when it has too few values to run. */
+  std::uint64_t HistogramBins(const std::string& option, const std::vector<double>& values)
   {
-    const std::vector<double> values = ValuesOf(optionTexts, option);
-    if (option == std::string(VoxelFeatureOption::LocalHistogram))
+    if (option == VoxelFeatureOption::LocalHistogram)
       return values.size() >= 2 ? LocalHistogramBins : 0;
     return values.size() >= 3 ? static_cast<std::uint64_t>(BinnedHistogramBinCount(values[2])) : 0;
   }
@@ -153,7 +152,7 @@ std::vector<std::string> CheckFeatureOptionsForImage(const std::map<std::string,
   {
     // One output image of the input's size and type per bin, all held until they are written, each
     // with a page of bookkeeping at least.
-    const std::uint64_t bins = HistogramBins(optionTexts, option);
+    const std::uint64_t bins = HistogramBins(option, ValuesOf(optionTexts, option));
     const long double needed = static_cast<long double>(bins) * (static_cast<long double>(voxels) * pixelBytes + OutputImageOverhead);
     if (needed > memoryBytes)
     {
@@ -187,7 +186,7 @@ std::vector<std::string> OutputFileNames(const std::string& option,
   if (option == O::LocalHistogram || option == O::BinnedLocalHistogram)
   {
     const std::string tag = option == O::LocalHistogram ? "-lh" : "-lh2";
-    const std::uint64_t bins = HistogramBins({{option, text}}, option.c_str());
+    const std::uint64_t bins = HistogramBins(option, values);
     for (std::uint64_t i = 0; i < bins; ++i)
       names.push_back(prefix + tag + IntText(static_cast<int>(i)) + extension);
   }
