@@ -1,7 +1,5 @@
 #include "vexomaskcleaningoperation.h"
 
-#include <limits>
-
 #include "vexoarithmeticoperation.h"
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
@@ -28,13 +26,11 @@ namespace vexo
   {
     CheckImageHandle(image, "vexo::MaskCleaningOperation::MaskOutlierFiltering");
     CheckImageHandle(mask, "vexo::MaskCleaningOperation::MaskOutlierFiltering");
-    double mean = std::numeric_limits<double>::quiet_NaN();
-    double deviation = mean;
+    Image::Pointer result;
     AccessByItk(static_cast<const Image *>(image.GetPointer()), [&](auto *view) {
       CheckMaskSize(MaskOutlierFilteringMaskSizeText, mask.GetPointer(), view->GetLargestPossibleRegion().GetSize());
-      AccumulateMaskedMoments(view, mask.GetPointer(), mean, deviation);
+      ExecuteMaskOutlierFiltering(view, mask.GetPointer(), result);
     });
-    const double t = 3.0 * deviation;
-    return RangeBasedMasking(image, mask, true, mean - t, true, t + mean);
+    return result;
   }
 } // namespace vexo
