@@ -7,35 +7,19 @@
 
 #include <itkArithmeticOpsFunctors.h>
 #include <itkBinaryFunctorImageFilter.h>
-#include <itkImageRegionIterator.h>
 #include <itkSqrtImageFilter.h>
 #include <itkUnaryFunctorImageFilter.h>
 
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "benchrandomvolume.h"
 #include "vexoarithmeticoperation.h"
 #include "vexoimagebridgeinstances.h"
 
 namespace
 {
-  using FloatVolume = itk::Image<float, 3>;
-
-  /** A 256^3 volume of uniform values in [0, 1000), the same for a given seed. */
-  FloatVolume::Pointer RandomVolume(unsigned int seed)
-  {
-    auto image = FloatVolume::New();
-    FloatVolume::SizeType size;
-    size.Fill(256);
-    image->SetRegions(size);
-    image->Allocate();
-    std::mt19937 engine(seed);
-    std::uniform_real_distribution<float> values(0.0f, 1000.0f);
-    for (itk::ImageRegionIterator<FloatVolume> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
-      it.Set(values(engine));
-    return image;
-  }
+  using benchsupport::FloatVolume;
+  using benchsupport::RandomVolume;
 
   struct Volumes
   {

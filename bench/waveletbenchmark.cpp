@@ -9,20 +9,19 @@
 #include <itkCastImageFilter.h>
 #include <itkFFTWForwardFFTImageFilter.h>
 #include <itkFFTWInverseFFTImageFilter.h>
-#include <itkImageRegionIterator.h>
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "benchrandomvolume.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexotransformationoperation.h"
 
 namespace
 {
-  using FloatVolume = itk::Image<float, 3>;
+  using benchsupport::FloatVolume;
   using DoubleVolume = itk::Image<double, 3>;
   using ComplexVolume = itk::Image<std::complex<double>, 3>;
 
@@ -58,23 +57,9 @@ namespace
     double m_PeakMiB = 0;
   };
 
-  FloatVolume::Pointer RandomVolume()
-  {
-    auto image = FloatVolume::New();
-    FloatVolume::SizeType size;
-    size.Fill(256);
-    image->SetRegions(size);
-    image->Allocate();
-    std::mt19937 engine(1);
-    std::uniform_real_distribution<float> values(0.0f, 1000.0f);
-    for (itk::ImageRegionIterator<FloatVolume> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
-      it.Set(values(engine));
-    return image;
-  }
-
   struct Volumes
   {
-    FloatVolume::Pointer floats = RandomVolume();
+    FloatVolume::Pointer floats = benchsupport::RandomVolume(1);
     vexo::Image::Pointer image;
     DoubleVolume::Pointer doubles;
     ComplexVolume::Pointer spectrum;

@@ -8,18 +8,13 @@
 #include "vexoarithmetickernels.h"
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexoimagehandlecheck.h"
 
 namespace vexo
 {
   namespace
   {
     using Op = ArithmeticOperationType;
-
-    void CheckImageHandle(const Image::Pointer &image, const char *function)
-    {
-      if (image.IsNull())
-        vexoThrow() << function << EmptyImageHandleText;
-    }
 
     /** One image, or one image and a value: the pixel-type dispatch over 2-D and 3-D images. */
     Image::Pointer ApplyToImage(

@@ -48,15 +48,5 @@ namespace vexo
 #define VEXO_ARITHMETIC_UNARY_INSTANCE(T, D)                                                               \
   template void vexo::ApplyUnaryOperation<T, D>(                                                           \
     const itk::Image<T, D> *, double, bool, bool, vexo::ArithmeticOperationType, vexo::Image::Pointer &);
-#define VEXO_ARITHMETIC_UNARY_INSTANCES(T) \
-  VEXO_ARITHMETIC_UNARY_INSTANCE(T, 2)     \
-  VEXO_ARITHMETIC_UNARY_INSTANCE(T, 3)
-
-VEXO_ARITHMETIC_UNARY_INSTANCES(char)
-VEXO_ARITHMETIC_UNARY_INSTANCES(unsigned char)
-VEXO_ARITHMETIC_UNARY_INSTANCES(short)
-VEXO_ARITHMETIC_UNARY_INSTANCES(unsigned short)
-VEXO_ARITHMETIC_UNARY_INSTANCES(int)
-VEXO_ARITHMETIC_UNARY_INSTANCES(unsigned int)
-VEXO_ARITHMETIC_UNARY_INSTANCES(float)
-VEXO_ARITHMETIC_UNARY_INSTANCES(double)
+VEXO_FOR_SCALAR_TYPES(VEXO_ARITHMETIC_UNARY_INSTANCE, 2)
+VEXO_FOR_SCALAR_TYPES(VEXO_ARITHMETIC_UNARY_INSTANCE, 3)

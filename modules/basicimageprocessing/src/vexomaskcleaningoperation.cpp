@@ -1,28 +1,19 @@
 #include "vexomaskcleaningoperation.h"
 
-#include <limits>
-
 #include "vexoarithmeticoperation.h"
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexoimagehandlecheck.h"
 #include "vexomasksize.h"
 #include "vexotransformationkernels.h"
 
 namespace vexo
 {
-  namespace
-  {
-    void CheckImageHandles(const Image::Pointer &image, const Image::Pointer &mask, const char *function)
-    {
-      if (image.IsNull() || mask.IsNull())
-        vexoThrow() << function << EmptyImageHandleText;
-    }
-  } // namespace
-
   Image::Pointer MaskCleaningOperation::RangeBasedMasking(
     Image::Pointer &image, Image::Pointer &mask, bool lowerOn, double lower, bool upperOn, double upper)
   {
-    CheckImageHandles(image, mask, "vexo::MaskCleaningOperation::RangeBasedMasking");
+    CheckImageHandle(image, "vexo::MaskCleaningOperation::RangeBasedMasking");
+    CheckImageHandle(mask, "vexo::MaskCleaningOperation::RangeBasedMasking");
     Image::Pointer result;
     AccessByItk(static_cast<const Image *>(image.GetPointer()), [&](auto *view) {
       CheckMaskSize(RangeBasedMaskingMaskSizeText, mask.GetPointer(), view->GetLargestPossibleRegion().GetSize());
@@ -33,14 +24,13 @@ namespace vexo
 
   Image::Pointer MaskCleaningOperation::MaskOutlierFiltering(Image::Pointer &image, Image::Pointer &mask)
   {
-    CheckImageHandles(image, mask, "vexo::MaskCleaningOperation::MaskOutlierFiltering");
-    double mean = std::numeric_limits<double>::quiet_NaN();
-    double deviation = mean;
+    CheckImageHandle(image, "vexo::MaskCleaningOperation::MaskOutlierFiltering");
+    CheckImageHandle(mask, "vexo::MaskCleaningOperation::MaskOutlierFiltering");
+    Image::Pointer result;
     AccessByItk(static_cast<const Image *>(image.GetPointer()), [&](auto *view) {
       CheckMaskSize(MaskOutlierFilteringMaskSizeText, mask.GetPointer(), view->GetLargestPossibleRegion().GetSize());
-      AccumulateMaskedMoments(view, mask.GetPointer(), mean, deviation);
+      ExecuteMaskOutlierFiltering(view, mask.GetPointer(), result);
     });
-    const double t = 3.0 * deviation;
-    return RangeBasedMasking(image, mask, true, mean - t, true, t + mean);
+    return result;
   }
 } // namespace vexo

@@ -52,6 +52,12 @@ namespace vexo
    *  have the image's size. */
   template <typename T, unsigned int D>
   void AccumulateMaskedMoments(const itk::Image<T, D> *image, const Image *mask, double &mean, double &deviation);
+
+  /** A new unsigned-short image on the image's grid: the mask's values, 0 where the image's value lies
+   *  more than three deviations from the masked mean (both as AccumulateMaskedMoments computes them).
+   *  The mask must have the image's size. */
+  template <typename T, unsigned int D>
+  void ExecuteMaskOutlierFiltering(const itk::Image<T, D> *image, const Image *mask, Image::Pointer &result);
 } // namespace vexo
 
 #endif

@@ -116,6 +116,51 @@ namespace vexo
     result = transformation::RunUnaryFunctor<Functor::ThresholdValue<T>, itk::Image<T, D>, itk::Image<T, D>>(image, threshold);
   }
 
+  namespace transformation
+  {
+    /** The range-based masking of `image` by a mask already read as unsigned short. */
+    template <typename T, unsigned int D>
+    Image::Pointer MaskByRange(const itk::Image<T, D> *image,
+                               const itk::Image<unsigned short, D> *mask,
+                               bool lowerOn,
+                               double lower,
+                               bool upperOn,
+                               double upper)
+    {
+      using MaskImageType = itk::Image<unsigned short, D>;
+      using FunctorType = Functor::RangeBasedMasking<T, unsigned short>;
+      auto filter = itk::BinaryFunctorImageFilter<itk::Image<T, D>, MaskImageType, MaskImageType, FunctorType>::New();
+      filter->InPlaceOff();
+      filter->SetInput1(image);
+      filter->SetInput2(mask);
+      FunctorType &functor = filter->GetFunctor();
+      functor.lowerOn = lowerOn;
+      functor.upperOn = upperOn;
+      functor.lower = lower;
+      functor.upper = upper;
+      filter->Update();
+      return AdoptItkImageMemory(filter->GetOutput(), nullptr, nullptr, false);
+    }
+
+    /** The masked moments of `image` under a mask already read as unsigned short. */
+    template <typename T, unsigned int D>
+    void MaskedMoments(const itk::Image<T, D> *image,
+                       const itk::Image<unsigned short, D> *mask,
+                       double &mean,
+                       double &deviation)
+    {
+      itk::ImageRegionConstIterator<itk::Image<T, D>> value(image, image->GetLargestPossibleRegion());
+      itk::ImageRegionConstIterator<itk::Image<unsigned short, D>> label(mask, mask->GetLargestPossibleRegion());
+      RunningMeanAndDeviation moments;
+      for (; !value.IsAtEnd() && !label.IsAtEnd(); ++value, ++label)
+        if (label.Get() != 0)
+          moments.Add(static_cast<double>(value.Get()));
+      // No masked voxel: no moments, and limits built from NaN remove nothing.
+      mean = moments.GetCount() == 0 ? std::numeric_limits<double>::quiet_NaN() : moments.GetMean();
+      deviation = moments.GetCount() == 0 ? std::numeric_limits<double>::quiet_NaN() : moments.GetDeviation();
+    }
+  } // namespace transformation
+
   template <typename T, unsigned int D>
   void ExecuteRangeBasedMasking(const itk::Image<T, D> *image,
                                 const Image *mask,
@@ -125,35 +170,27 @@ namespace vexo
                                 double upper,
                                 Image::Pointer &result)
   {
-    using MaskImageType = itk::Image<unsigned short, D>;
-    using FunctorType = Functor::RangeBasedMasking<T, unsigned short>;
     const auto converted = transformation::MaskAsUnsignedShort<D>(mask);
-    auto filter = itk::BinaryFunctorImageFilter<itk::Image<T, D>, MaskImageType, MaskImageType, FunctorType>::New();
-    filter->InPlaceOff();
-    filter->SetInput1(image);
-    filter->SetInput2(converted);
-    FunctorType &functor = filter->GetFunctor();
-    functor.lowerOn = lowerOn;
-    functor.upperOn = upperOn;
-    functor.lower = lower;
-    functor.upper = upper;
-    filter->Update();
-    result = AdoptItkImageMemory(filter->GetOutput(), nullptr, nullptr, false);
+    result = transformation::MaskByRange(image, converted.GetPointer(), lowerOn, lower, upperOn, upper);
   }
 
   template <typename T, unsigned int D>
   void AccumulateMaskedMoments(const itk::Image<T, D> *image, const Image *mask, double &mean, double &deviation)
   {
     const auto converted = transformation::MaskAsUnsignedShort<D>(mask);
-    itk::ImageRegionConstIterator<itk::Image<T, D>> value(image, image->GetLargestPossibleRegion());
-    itk::ImageRegionConstIterator<itk::Image<unsigned short, D>> label(converted, converted->GetLargestPossibleRegion());
-    RunningMeanAndDeviation moments;
-    for (; !value.IsAtEnd() && !label.IsAtEnd(); ++value, ++label)
-      if (label.Get() != 0)
-        moments.Add(static_cast<double>(value.Get()));
-    // No masked voxel: no moments, and limits built from NaN remove nothing.
-    mean = moments.GetCount() == 0 ? std::numeric_limits<double>::quiet_NaN() : moments.GetMean();
-    deviation = moments.GetCount() == 0 ? std::numeric_limits<double>::quiet_NaN() : moments.GetDeviation();
+    transformation::MaskedMoments(image, converted.GetPointer(), mean, deviation);
+  }
+
+  template <typename T, unsigned int D>
+  void ExecuteMaskOutlierFiltering(const itk::Image<T, D> *image, const Image *mask, Image::Pointer &result)
+  {
+    // One conversion of the mask serves both the moments and the masking.
+    const auto converted = transformation::MaskAsUnsignedShort<D>(mask);
+    double mean = std::numeric_limits<double>::quiet_NaN();
+    double deviation = mean;
+    transformation::MaskedMoments(image, converted.GetPointer(), mean, deviation);
+    const double t = 3.0 * deviation;
+    result = transformation::MaskByRange(image, converted.GetPointer(), true, mean - t, true, t + mean);
   }
 } // namespace vexo
 

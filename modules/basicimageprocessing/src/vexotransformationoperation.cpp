@@ -6,6 +6,7 @@
 #include "vexoarithmeticoperation.h"
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexoimagehandlecheck.h"
 #include "vexotransformationkernels.h"
 
 namespace vexo
@@ -16,12 +17,6 @@ namespace vexo
     constexpr unsigned int MaximumPyramidLevels = 32;
     /** Quotients this close to a whole number (relative) count as that number in the grid. */
     constexpr double GridSnapTolerance = 1e-9;
-
-    void CheckImageHandle(const Image::Pointer &image, const char *function)
-    {
-      if (image.IsNull())
-        vexoThrow() << function << EmptyImageHandleText;
-    }
 
     /** The image under read access: the dispatch's views of it are read only. */
     const Image *ForReading(const Image::Pointer &image) { return image.GetPointer(); }

@@ -11,6 +11,7 @@
 #include "vexoarithmeticoperation.h"
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexoimagehandlecheck.h"
 #include "vexotransformationoperation.h"
 #include "vexowaveletdecomposition.h"
 
@@ -200,8 +201,7 @@ namespace vexo
                                                                       BorderCondition condition,
                                                                       WaveletType wavelet)
   {
-    if (image.IsNull())
-      vexoThrow() << "vexo::TransformationOperation::WaveletForward" << EmptyImageHandleText;
+    CheckImageHandle(image, "vexo::TransformationOperation::WaveletForward");
     // Filled locally: a failure returns nothing, not a part of the list.
     std::vector<Image::Pointer> result;
     AccessByItk(static_cast<const Image *>(image.GetPointer()), [&](auto *view) {
