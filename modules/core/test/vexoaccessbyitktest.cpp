@@ -124,6 +124,33 @@ TEST(CastToItkImage, ConvertsValuesOnTheSameGrid)
   EXPECT_THROW(vexo::CastToItkImage(image.GetPointer(), wrongDimension), vexo::AccessByItkException);
 }
 
+TEST(CastToItkImage, DefinesTheFloatingPointConversionsCppLeavesUndefined)
+{
+  // Floating-point values an integer type cannot hold go to its extreme, NaN to 0; integer
+  // sources stay modular; a finite double beyond float's range becomes float's extreme.
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  auto doubles = vexotest::MakeImageFromValues<double>({6, 1}, {300.7, -1.5, nan, 12.9, 1e300, -inf});
+  itk::Image<unsigned char, 2>::Pointer uchars;
+  vexo::CastToItkImage(doubles.GetPointer(), uchars);
+  const std::vector<unsigned char> expectedUChar = {255, 0, 0, 12, 255, 0};
+  itk::Image<float, 2>::Pointer floats;
+  vexo::CastToItkImage(doubles.GetPointer(), floats);
+  for (int x = 0; x < 6; ++x)
+    EXPECT_EQ(uchars->GetPixel({{x, 0}}), expectedUChar[x]) << x;
+  EXPECT_EQ(floats->GetPixel({{0, 0}}), 300.7f);
+  EXPECT_TRUE(std::isnan(floats->GetPixel({{2, 0}})));
+  EXPECT_EQ(floats->GetPixel({{4, 0}}), std::numeric_limits<float>::max());
+  EXPECT_EQ(floats->GetPixel({{5, 0}}), -std::numeric_limits<float>::infinity());
+
+  auto ints = vexotest::MakeImageFromValues<int>({2, 1}, {256, -1});
+  itk::Image<unsigned char, 2>::Pointer wrapped;
+  vexo::CastToItkImage(ints.GetPointer(), wrapped);
+  EXPECT_EQ(wrapped->GetPixel({{0, 0}}), 0);
+  itk::Image<unsigned short, 2>::Pointer unsignedShorts;
+  vexo::CastToItkImage(ints.GetPointer(), unsignedShorts);
+  EXPECT_EQ(unsignedShorts->GetPixel({{1, 0}}), 65535);
+}
+
 TEST(ToPixelValue, TruncatesAndClampsToTheType)
 {
   EXPECT_EQ(vexo::ToPixelValue<short>(10.9), 10);      // toward zero

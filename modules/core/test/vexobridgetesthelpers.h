@@ -26,6 +26,17 @@ namespace vexotest
     return image;
   }
 
+  /** A toolkit image of T with the given sizes holding `values` in buffer order. */
+  template <typename T>
+  vexo::Image::Pointer MakeImageFromValues(std::vector<unsigned int> dims, std::vector<T> values)
+  {
+    auto image = vexo::Image::New();
+    image->InitializeLayout(vexo::ScalarPixelTypeOf<T>(), static_cast<unsigned int>(dims.size()), dims.data());
+    values.resize(image->GetByteSize() / sizeof(T));
+    image->ImportBuffer(values.data(), vexo::Image::CopyMemory);
+    return image;
+  }
+
   /** Collects ITK's warnings while alive. */
   class WarningCapture : public itk::OutputWindow
   {
