@@ -1,8 +1,6 @@
 // VexoCLVoxelFeatures: voxel-wise feature images of one image (Gaussian, difference of Gaussians,
 // Laplacian of Gaussian, Hessian eigenvalues, local histograms, local statistics), one file each.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -27,6 +25,7 @@
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagecast.h"
 #include "vexoioutil.h"
+#include "vexophysicalmemory.h"
 #include "vexostagedoutput.h"
 #include "voxelfeaturecomputations.h"
 #include "voxelfeatureoptions.h"
@@ -153,12 +152,6 @@ namespace
   void Dispatch(const vexo::Image::Pointer& image, F&& computation)
   {
     vexo::AccessByItk(static_cast<const vexo::Image*>(image.GetPointer()), std::forward<F>(computation));
-  }
-
-  std::uint64_t PhysicalMemory()
-  {
-    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : UINT64_MAX;
   }
 
   /** The results of the run, planned option by option before the first computation: each is
@@ -298,7 +291,7 @@ namespace
     Outputs outputs;
     if (problems.empty())
     {
-      problems = CheckFeatureOptionsForImage(texts, sizes, image->GetPixelType(0).GetSize(), PhysicalMemory());
+      problems = CheckFeatureOptionsForImage(texts, sizes, image->GetPixelType(0).GetSize(), vexo::PhysicalMemory());
       if (problems.empty())
         outputs.Plan(texts, prefix, extension, image->GetDimension(), problems);
       if (problems.empty() && !outputs.Empty())
