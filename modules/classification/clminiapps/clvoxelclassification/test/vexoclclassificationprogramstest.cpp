@@ -454,6 +454,13 @@ Index for short file = run1 # the label of this run
     EXPECT_EQ(Result(".", "RESULT"), gtv);
     EXPECT_TRUE(fs::is_regular_file(m_Folder.Path() / "simple.txt"));
 
+    // one class (the test box as label item): its probability only, with a warning
+    const vexotest::ProgramRun one = simple({"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "TEST", "-o", "out3", "-f", "3"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_THAT(one.err, HasSubstr("Warning: The training labels hold one class: only its probability, prob0, is written"));
+    EXPECT_THAT(Read("out3/result_collection.xml"), HasSubstr("<item name=\"prob0\""));
+    EXPECT_THAT(Read("out3/result_collection.xml"), Not(HasSubstr("prob1")));
+
     const struct
     {
       std::vector<std::string> arguments;
