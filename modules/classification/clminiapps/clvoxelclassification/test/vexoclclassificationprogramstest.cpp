@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,15 +75,13 @@ namespace
   fs::path ItemFile(const fs::path &collection, const std::string &data, const std::string &item)
   {
     const std::string text = vexotest::ReadFile(collection);
-    const std::regex link("<data name=\"" + data + "\"[^>]*>([^]*?)</data>");
-    std::smatch element;
-    if (!std::regex_search(text, element, link))
+    const std::size_t element = text.find("<data name=\"" + data + "\"");
+    const std::size_t end = text.find("</data>", element);
+    const std::size_t found = text.find("<item name=\"" + item + "\"", element);
+    if (element == std::string::npos || found == std::string::npos || found > end)
       return {};
-    const std::string items = element[1];
-    std::smatch found;
-    if (!std::regex_search(items, found, std::regex("<item name=\"" + item + "\"[^>]*link=\"([^\"]*)\"")))
-      return {};
-    return collection.parent_path() / std::string(found[1]);
+    const std::size_t link = text.find("link=\"", found) + 6;
+    return collection.parent_path() / text.substr(link, text.find('"', link) - link);
   }
 
   std::vector<std::string> Lines(const std::string &text)
