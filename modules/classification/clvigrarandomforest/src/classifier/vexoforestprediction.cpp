@@ -150,6 +150,36 @@ namespace vexo
         return {values[node], values + node + 2};
       }
 
+      /** Rows walked through a tree side by side. A lone walk stalls at every split, waiting for its
+       *  node to come from memory and for its branch to be known (a guess at a noisy split fails
+       *  half of the time); walks that do not depend on each other overlap those waits, and taking
+       *  the next node by arithmetic instead of a branch leaves nothing to guess. */
+      constexpr int Lanes = 8;
+
+      /** LeafOf for the Lanes rows that follow each other from `rows` (`columns` values each) in a
+       *  tree with values. A walk that has reached its leaf stays there while the others go on. */
+      void LeavesOf(const CompactTree &tree, const double *rows, vigra::MultiArrayIndex columns, Leaf *leaves)
+      {
+        const double *values = tree.values.data();
+        std::int64_t node[Lanes] = {};
+        for (bool walking = true; walking;)
+        {
+          walking = false;
+          for (int lane = 0; lane < Lanes; ++lane)
+          {
+            const Links links = LinksAt(values + node[lane] + 1);
+            const bool split = links.column >= 0;
+            const double value = rows[lane * columns + (split ? links.column : 0)];
+            const std::int64_t right = !(value < values[node[lane]]);
+            const std::int64_t next = node[lane] + 2 + right * (static_cast<std::int64_t>(links.right) - node[lane] - 2);
+            node[lane] = split ? next : node[lane];
+            walking = walking || split;
+          }
+        }
+        for (int lane = 0; lane < Lanes; ++lane)
+          leaves[lane] = {values[node[lane]], values + node[lane] + 2};
+      }
+
       /** What one thread keeps from block to block. */
       struct BlockScratch
       {
@@ -185,17 +215,26 @@ namespace vexo
           const double treeWeight = treeWeights != nullptr ? (*treeWeights)(tree, 0) : 1.0;
           const vigra::detail::DecisionTree &decisionTree = forest.trees_[tree];
           const CompactTree &compactTree = compactTrees[static_cast<std::size_t>(tree)];
-          for (vigra::MultiArrayIndex row = 0; row < rows; ++row)
-          {
-            const Leaf leaf = LeafOf(compactTree, decisionTree, scratch.rows.data() + row * columns, features, row);
+          auto vote = [&](vigra::MultiArrayIndex row, const Leaf &leaf) {
             const double scale = (byLeafSize * leaf.sampleCount + 1.0 - byLeafSize) * treeWeight;
             for (int c = 0; c < classes; ++c)
             {
-              const double vote = scale * leaf.probabilities[c];
-              probabilities(row, c) += vote;
-              scratch.totals[static_cast<std::size_t>(row)] += vote;
+              const double value = scale * leaf.probabilities[c];
+              probabilities(row, c) += value;
+              scratch.totals[static_cast<std::size_t>(row)] += value;
             }
-          }
+          };
+          vigra::MultiArrayIndex row = 0;
+          if (!compactTree.values.empty())
+            for (; row + Lanes <= rows; row += Lanes)
+            {
+              Leaf leaves[Lanes];
+              LeavesOf(compactTree, scratch.rows.data() + row * columns, columns, leaves);
+              for (int lane = 0; lane < Lanes; ++lane)
+                vote(row + lane, leaves[lane]);
+            }
+          for (; row < rows; ++row)
+            vote(row, LeafOf(compactTree, decisionTree, scratch.rows.data() + row * columns, features, row));
         }
         for (vigra::MultiArrayIndex row = 0; row < rows; ++row)
           for (int c = 0; c < classes; ++c)
