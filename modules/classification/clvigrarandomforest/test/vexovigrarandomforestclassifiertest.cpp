@@ -231,9 +231,10 @@ namespace
 
   TEST(VigraRandomForestClassifier, PredictionDoesNotDependOnTheThreads)
   {
-    // 6000 rows: one thread predicts 3 blocks, three and eight threads 6 of 1024 rows or fewer,
-    // taken in whatever order the threads come; every row's sums must come out to the bit.
-    const vexotest::Blobs blobs = vexotest::TwoBlobs(3000, 5);
+    // 6002 rows: one thread predicts 2 blocks of 3001, three and eight threads 6 of 1024 rows or
+    // fewer, taken in whatever order the threads come; the rows walk the trees eight at a time, and
+    // the odd ones at the end of a block alone. Every row's sums must come out to the bit.
+    const vexotest::Blobs blobs = vexotest::TwoBlobs(3001, 5);
     Classifier::Pointer classifier;
     {
       const DefaultThreads threads(8);
@@ -285,6 +286,7 @@ namespace
     const DefaultThreads threads(8);
     const Eigen::MatrixXi three = classifier->Predict(blobs.features.topRows(3));
     EXPECT_EQ(three, one.labels.topRows(3));
+    EXPECT_TRUE((classifier->GetPointWiseProbabilities().array() == one.probabilities.topRows(3).array()).all());
   }
 
   TEST(VigraRandomForestClassifier, TrainingRefusesBadInput)
