@@ -308,6 +308,7 @@ Index for short file = run1 # the label of this run
     WriteConfiguration("nooutput.ini", Changed("Output Folder = out/result\n", ""));
     WriteConfiguration("threefeatures.ini", Changed("F1\nF2\n", "F1\nF2\nF3\n"));
     WriteConfiguration("semicolon.ini", Changed("run1 #", "run;1 #"));
+    WriteConfiguration("nocollection.xml", "<data name=\"x\" />\n");
     const std::map<std::string, std::string> before = Snapshot(m_Folder.Path() / "out");
 
     const struct
@@ -328,6 +329,7 @@ Index for short file = run1 # the label of this run
       {{"run.ini", "+", "[General]", "Patient_Collection=coll300.xml"},
        "Error: A training label must be a whole number from 1 to 255: 300 in pat1/pat1/TRAIN of coll300.xml"},
       {{"run.ini", "+", "[General]", "Patient_Collection=pat1/F1.nrrd"}, "Error: Cannot read the data collection file"},
+      {{"run.ini", "+", "[General]", "Patient_Collection=nocollection.xml"}, "Error: The file holds no data collection: nocollection.xml"},
       {{"run.ini", "+", "[Data]", "Train_Single_Dataset=1", "Train_Single_Dataset_Name=nobody"},
        "Error: No voxel to train on: the mask \"TRAIN\" is 0 everywhere in the training group nobody of coll.xml"},
       {{"run.ini", "+", "[Data]", "Test_Mask=F3_missing"}, "Error: No voxel to classify: the mask \"F3 missing\" is 0 everywhere in the test group pat2 of coll.xml"},
