@@ -14,7 +14,7 @@ Then, alternating, three times each, with 8 threads:
     collection file, append the Dice of each class; timed from its first read to its last write;
   - VexoCLSimpleVoxelClassification (-f 100 -d 20, label item LABEL), which also writes every item
     of case 2, and the yardstick writing the same items.
-Prints the medians of wall time and peak memory of each side and their ratios, the phases of the
+Prints the medians of wall time and peak memory (MiB) of each side and their ratios, the phases of the
 timing file the program wrote, and what a run must hold (images as double, matrices,
 probabilities) as a Markdown table.
 
@@ -251,6 +251,7 @@ def main():
     env = dict(os.environ, ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=str(THREADS))
     this = Path(__file__).resolve()
 
+    load_before = os.getloadavg()
     results = {name: [] for name in ("config", "config-yardstick", "simple", "simple-yardstick")}
     phases = ""
     for repetition in range(REPETITIONS):
@@ -272,10 +273,10 @@ def main():
     def median(name, index):
         return statistics.median(entry[index] for entry in results[name])
 
-    print("Load average before / after: see the caller; rows: %d training, %d test; a run must hold %.0f MB"
-          % (train_rows, test_rows, hold / 2 ** 20))
+    print("rows: %d training, %d test; a run must hold %.0f MiB; load average %.1f before, %.1f after"
+          % (train_rows, test_rows, hold / 2 ** 20, load_before[0], os.getloadavg()[0]))
     print()
-    print("| run | wall time (s) | peak memory (MB) | time ratio | memory ratio |")
+    print("| run | wall time (s) | peak memory (MiB) | time ratio | memory ratio |")
     print("| --- | --- | --- | --- | --- |")
     for program, yard in (("config", "config-yardstick"), ("simple", "simple-yardstick")):
         print("| %s | %.2f | %.0f | %.2f | %.2f |" % (program, median(program, 0), median(program, 1),
