@@ -225,6 +225,9 @@ namespace orv
     {
       m_PriorityLevel = static_cast<int>(level);
       m_Logger->SetPriorityLevel(level);
+      // The wrapper filters writes by the level it has applied: apply the new one now, not at the
+      // thread's next run, so that the messages right after a mode change are not lost.
+      m_Logger->Flush();
     }
 
     void LogbookImplementation::attachITKOutputWindow()
