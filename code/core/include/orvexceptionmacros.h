@@ -5,6 +5,7 @@
 // write "Throw exception: " and the print-out to the logbook at critical level, then throw.
 
 #include "orvexceptionobject.h"
+#include "orvsourcepath.h"
 
 #include <sstream>
 
@@ -25,7 +26,7 @@ namespace orv
     std::ostringstream orvDescription;                                                                            \
     orvDescription << "Exception: " << this->GetNameOfClass() << "(" << static_cast<const void *>(this) << "): " \
                    << message;                                                                                    \
-    ExceptionType orvException(__FILE__, __LINE__, orvDescription.str(), __PRETTY_FUNCTION__);                   \
+    ExceptionType orvException(::orv::core::repositorySourcePath(__FILE__), __LINE__, orvDescription.str(), __PRETTY_FUNCTION__);                   \
     ::orv::core::logThrownException(orvException);                                                                \
     throw orvException;                                                                                           \
   } while (false)
@@ -36,7 +37,7 @@ namespace orv
   {                                                                                             \
     std::ostringstream orvDescription;                                                          \
     orvDescription << "Exception: " << message;                                                 \
-    ExceptionType orvException(__FILE__, __LINE__, orvDescription.str(), __PRETTY_FUNCTION__); \
+    ExceptionType orvException(::orv::core::repositorySourcePath(__FILE__), __LINE__, orvDescription.str(), __PRETTY_FUNCTION__); \
     ::orv::core::logThrownException(orvException);                                              \
     throw orvException;                                                                         \
   } while (false)

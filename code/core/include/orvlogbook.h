@@ -1,6 +1,8 @@
 #ifndef ORVLOGBOOK_H
 #define ORVLOGBOOK_H
 
+#include "orvsourcepath.h"
+
 #include <itkLogOutput.h>
 #include <itkLoggerBase.h>
 #include <itkSmartPointer.h>
@@ -89,7 +91,7 @@ namespace orv
     if (::orv::core::Logbook::getLogbookMode() != itk::LoggerBase::PriorityLevelEnum::CRITICAL)     \
     {                                                                                               \
       std::ostringstream orvLogText;                                                                \
-      orvLogText << "In " << __FILE__ << ", line " << __LINE__ << "\n" << message << "\n";          \
+      orvLogText << "In " << ::orv::core::repositorySourcePath(__FILE__) << ", line " << __LINE__ << "\n" << message << "\n";          \
       ::orv::core::Logbook::info(orvLogText.str());                                                 \
     }                                                                                               \
   } while (false)
@@ -100,7 +102,7 @@ namespace orv
     if (::orv::core::Logbook::getLogbookMode() == itk::LoggerBase::PriorityLevelEnum::DEBUG)        \
     {                                                                                               \
       std::ostringstream orvLogText;                                                                \
-      orvLogText << "In " << __FILE__ << ", line " << __LINE__ << "\n" << message << "\n";          \
+      orvLogText << "In " << ::orv::core::repositorySourcePath(__FILE__) << ", line " << __LINE__ << "\n" << message << "\n";          \
       ::orv::core::Logbook::debug(orvLogText.str());                                                \
     }                                                                                               \
   } while (false)
@@ -111,7 +113,7 @@ namespace orv
     if (::orv::core::Logbook::getLogbookMode() != itk::LoggerBase::PriorityLevelEnum::CRITICAL)       \
     {                                                                                                 \
       std::ostringstream orvLogText;                                                                  \
-      orvLogText << "In " << __FILE__ << ", line " << __LINE__ << "\n"                                \
+      orvLogText << "In " << ::orv::core::repositorySourcePath(__FILE__) << ", line " << __LINE__ << "\n"                                \
                  << this->GetNameOfClass() << " (" << static_cast<const void *>(this) << "): " << message \
                  << "\n";                                                                             \
       ::orv::core::Logbook::info(orvLogText.str());                                                   \
@@ -124,7 +126,7 @@ namespace orv
     if (::orv::core::Logbook::getLogbookMode() == itk::LoggerBase::PriorityLevelEnum::DEBUG)          \
     {                                                                                                 \
       std::ostringstream orvLogText;                                                                  \
-      orvLogText << "In " << __FILE__ << ", line " << __LINE__ << "\n"                                \
+      orvLogText << "In " << ::orv::core::repositorySourcePath(__FILE__) << ", line " << __LINE__ << "\n"                                \
                  << this->GetNameOfClass() << " (" << static_cast<const void *>(this) << "): " << message \
                  << "\n";                                                                             \
       ::orv::core::Logbook::debug(orvLogText.str());                                                  \

@@ -143,7 +143,7 @@ namespace orv
           description << "Exception: " << this->GetNameOfClass() << "(" << static_cast<const void *>(this)
                       << "): Error: cannot open specified file as default logbook output file. Filename: "
                       << fileName;
-          ExceptionObject exception(__FILE__, __LINE__, description.str(), __PRETTY_FUNCTION__);
+          ExceptionObject exception(repositorySourcePath(__FILE__), __LINE__, description.str(), __PRETTY_FUNCTION__);
           // A logbook that is being set up never logs through itself.
           if (Logbook::isInitialized())
             logThrownException(exception);

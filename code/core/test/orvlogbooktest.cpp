@@ -241,3 +241,17 @@ TEST_F(LogbookTest, ConcurrentWritesSurviveReplacementsAndArriveOnce)
   EXPECT_EQ(expected.size(), messages.size());
   EXPECT_TRUE(expected == messages);
 }
+
+TEST_F(LogbookTest, DiagnosticsFollowTheLoggingConventionInDebugModeOnly)
+{
+  m_Output->Clear();
+  Logbook::addAdditionalLogOutput(orvtest::CapturingLogOutput::New());
+  EXPECT_TRUE(Messages().empty());
+  Logbook::setLogbookToDebugMode();
+  Logbook::addAdditionalLogOutput(orvtest::CapturingLogOutput::New());
+  const std::vector<std::string> messages = Messages();
+  ASSERT_EQ(1u, messages.size());
+  const std::regex diagnostic("In code/core/source/orvlogbook\\.cpp, line \\d+\nAdd output to logbook\\. Output: "
+                              "CapturingLogOutput\n");
+  EXPECT_TRUE(std::regex_match(messages[0], diagnostic)) << messages[0];
+}

@@ -81,7 +81,7 @@ TEST(Element, FailedOperationsReportTheirCaseAndChangeNothing)
     {
       EXPECT_STREQ(c.exceptionClass, e.GetNameOfClass());
       EXPECT_EQ("Exception: Element(" + Address(element) + "): " + c.message, e.GetDescription());
-      EXPECT_TRUE(orvtest::EndsWith(e.GetFile(), "code/core/source/orvsdelement.cpp")) << e.GetFile();
+      EXPECT_STREQ("code/core/source/orvsdelement.cpp", e.GetFile());
     }
     EXPECT_EQ(c.children, element->getSubElementsCount());
     EXPECT_EQ(std::vector<std::string>{"a"}, element->getAttributeNames());
