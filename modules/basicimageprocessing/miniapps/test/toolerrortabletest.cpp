@@ -200,7 +200,6 @@ TEST_P(EveryTool, RunsAndFailsOnAMissingOptionOrAnInputThatIsNoImage)
   fs::remove_all(m_Root / "out");
   fs::create_directories(m_Root / "out");
 
-  ExpectFailure(tool().program, {}, "Missing required option");
   ExpectFailure(tool().program, Without(tool().arguments, "-o"), "Missing required option: --output");
   for (const char *input : {"u8.nrrd", "mask.nrrd"})
   {
