@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "vexocoreimage.h"
@@ -18,21 +19,27 @@
 
 namespace
 {
-  /** The one application object of the tests, made on first use without a display. */
-  QApplication &Application()
+  /** The one application object of the tests, made without a display before the first test and
+   *  destroyed after the last, so that Qt releases what it holds. */
+  class QtApplication : public ::testing::Environment
   {
-    static int argc = 1;
-    static char name[] = "VexoQtWidgetsTests";
-    static char *argv[] = {name, nullptr};
-    static QApplication *application = [] {
+  public:
+    void SetUp() override
+    {
       ::unsetenv("DISPLAY");
       QvexoPreferOffscreenPlatform();
-      auto *app = new QApplication(argc, argv);
+      m_Application = std::make_unique<QApplication>(m_Argc, m_Argv);
       QvexoRegisterClasses();
-      return app;
-    }();
-    return *application;
-  }
+    }
+    void TearDown() override { m_Application.reset(); }
+
+  private:
+    int m_Argc = 1;
+    char m_Name[19] = "VexoQtWidgetsTests";
+    char *m_Argv[2] = {m_Name, nullptr};
+    std::unique_ptr<QApplication> m_Application;
+  };
+  ::testing::Environment *const TheApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
   bool Registered(vexo::RenderingManager *manager, vexo::BaseRenderer *renderer)
   {
@@ -66,7 +73,6 @@ namespace
 
   TEST(QvexoRenderWindow, HasItsOwnRendererRegisteredWhileTheWindowLives)
   {
-    Application();
     vexo::BaseRenderer::Pointer renderer;
     {
       QvexoRenderWindow window;
@@ -90,7 +96,6 @@ namespace
 
   TEST(QvexoRenderWindow, ShowsAndResizesWithoutAnEventLoopAndShowsWhatItCaptures)
   {
-    Application();
     // A 2 x 2 short image: values 0, 100 in the first row, 200, 300 in the second.
     auto image = vexo::Image::New();
     const unsigned int sizes[2] = {2, 2};
