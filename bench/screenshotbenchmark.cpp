@@ -240,9 +240,15 @@ int main(int argc, char **argv)
     std::printf("64 pictures of %u x %u from a 256 x 256 x 64 short volume and two masks; medians of %d runs\n",
                 WindowSide * Magnification, WindowSide * Magnification, runs);
     std::printf("load average before: %s, after: %s\n\n", loadBefore.c_str(), loadAfter.c_str());
-    std::printf("| what | wall time (s) | peak memory (MiB) |\n| --- | --- | --- |\n");
-    std::printf("| VexoCLScreenshot, whole run | %.2f | %.0f |\n", Median(programTime), Median(programMemory));
-    std::printf("| `vexo::IOUtil::Save` of the 64 pictures alone (yardstick) | %.2f | %.0f |\n", Median(saveTime), Median(saveMemory));
+    const auto range = [](const std::vector<double> &values) {
+      char text[64];
+      std::snprintf(text, sizeof(text), "%.0f (%.0f .. %.0f)", Median(values), *std::min_element(values.begin(), values.end()),
+                    *std::max_element(values.begin(), values.end()));
+      return std::string(text);
+    };
+    std::printf("| what | wall time (s) | peak memory (MiB), median (lowest .. highest) |\n| --- | --- | --- |\n");
+    std::printf("| VexoCLScreenshot, whole run | %.2f | %s |\n", Median(programTime), range(programMemory).c_str());
+    std::printf("| `vexo::IOUtil::Save` of the 64 pictures alone (yardstick) | %.2f | %s |\n", Median(saveTime), range(saveMemory).c_str());
     std::printf("| composing the 64 pictures alone, in process | %.2f | |\n", Median(composeTime));
     std::printf("\nwhole run / saving alone: %.2f\n", Median(programTime) / Median(saveTime));
     return 0;
