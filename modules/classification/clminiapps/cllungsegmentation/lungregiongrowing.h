@@ -6,6 +6,7 @@
 
 #include <itkImage.h>
 
+#include "lungseedsearch.h"
 #include "vexoimage.h"
 #include "vexopixeltypetraits.h"
 
@@ -21,12 +22,6 @@ namespace vexo
     constexpr const char *SeedPointText = "Seedpoint: ";
     constexpr const char *RegionGrowingFunction = "StartRegionGrowing";
 
-    /** Half-open offset ranges of the search window around the centre, per axis, and the factor
-     *  that turns the spacing sum into the distance bound. */
-    constexpr int WindowHalfWidth = 50;
-    constexpr int WindowHalfDepth = 20;
-    constexpr double BoundFactor = 2500.0;
-
     /** Images with air padding below this value are split into three Otsu classes instead of two. */
     constexpr double PaddingMinimum = -3000.0;
 
@@ -39,14 +34,11 @@ namespace vexo
   template <typename T, unsigned int D>
   void FindMinimumValue(const itk::Image<T, D> *image, double &minimum);
 
-  /** Grows the region of voxels in [1, 255] (as T; 127 for char) face-connected to a seed near the
-   *  centre of `mask` and stores it in `result` (1 inside, 0 outside, the mask's pixel type and
-   *  grid); a new image is made when the handle is empty. The seed is the foreground voxel
-   *  (value > 0) of the window of offsets -50..49, -50..49 (and -20..19 in 3-D) around the centre
-   *  whose squared offsets weighted by the spacing sum to the smallest whole distance below
-   *  (sum of the spacing) x 2500; the first in scan order wins a tie. It is logged as
-   *  "Seedpoint: [x, y, z]". Throws vexo::Exception when there is no seed. When the growing
-   *  itself fails, `result` is left as it was. */
+  /** Grows the region of voxels in [1, 255] (as T; 127 for char) face-connected to the seed that
+   *  lung::FindSeed picks near the centre of `mask`, and stores it in `result` (1 inside, 0
+   *  outside, the mask's pixel type and grid); a new image is made when the handle is empty. The
+   *  seed is logged as "Seedpoint: [x, y, z]". Throws vexo::Exception when there is no seed. When
+   *  the growing itself fails, `result` is left as it was. */
   template <typename T, unsigned int D>
   void StartRegionGrowing(const itk::Image<T, D> *mask, Image::Pointer &result);
 } // namespace vexo
