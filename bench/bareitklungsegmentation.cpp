@@ -23,6 +23,7 @@
 #include <exception>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 #include "lungseedsearch.h"
 
@@ -50,12 +51,18 @@ namespace
     return Run(fill.GetPointer());
   }
 
-  MaskType::Pointer Segment(ImageType::Pointer image)
+  /** The calculator holds the image: it goes before the image is released. */
+  short Minimum(const ImageType *image)
   {
     auto minimum = itk::MinimumMaximumImageCalculator<ImageType>::New();
     minimum->SetImage(image);
     minimum->ComputeMinimum();
-    const int offset = minimum->GetMinimum() < -3000 ? 1 : 0;
+    return minimum->GetMinimum();
+  }
+
+  MaskType::Pointer Segment(ImageType::Pointer image)
+  {
+    const int offset = Minimum(image) < -3000 ? 1 : 0;
 
     auto otsu = itk::OtsuMultipleThresholdsImageFilter<ImageType, MaskType>::New();
     otsu->SetInput(image);
@@ -120,8 +127,7 @@ int main(int argc, char *argv[])
 
     auto writer = itk::ImageFileWriter<MaskType>::New();
     writer->SetImageIO(itk::NiftiImageIO::New());
-    writer->SetInput(Segment(image));
-    image = nullptr;
+    writer->SetInput(Segment(std::move(image)));
     writer->SetFileName(argv[2]);
     writer->Update();
   }
