@@ -1,8 +1,5 @@
 #include "vexolabelsetimage.h"
 
-#include <itkImageRegionConstIterator.h>
-#include <itkImageRegionIterator.h>
-
 #include <cmath>
 #include <type_traits>
 
@@ -43,16 +40,16 @@ namespace vexo
     if (image.IsNull())
       vexoThrow() << LabelSetNoImageText;
     AccessByItk(static_cast<const Image *>(image.GetPointer()), [&](auto *view) {
-      using ViewType = std::remove_pointer_t<decltype(view)>;
       auto labels = MakeImageOnGrid<PixelType>(view);
-      itk::ImageRegionConstIterator<ViewType> in(view, view->GetLargestPossibleRegion());
-      itk::ImageRegionIterator<itk::Image<PixelType, ViewType::ImageDimension>> out(labels, labels->GetLargestPossibleRegion());
-      for (; !in.IsAtEnd(); ++in, ++out)
+      // A view covers the whole image in one buffer: plain loops instead of region iterators.
+      const auto *in = view->GetBufferPointer();
+      PixelType *out = labels->GetBufferPointer();
+      const itk::SizeValueType count = view->GetLargestPossibleRegion().GetNumberOfPixels();
+      for (itk::SizeValueType i = 0; i < count; ++i)
       {
-        const auto value = in.Get();
-        if (!IsLabelValue(value))
-          vexoThrow() << LabelSetValueText << +value << " at " << in.GetIndex();
-        out.Set(static_cast<PixelType>(value));
+        if (!IsLabelValue(in[i]))
+          vexoThrow() << LabelSetValueText << +in[i] << " at " << view->ComputeIndex(static_cast<itk::OffsetValueType>(i));
+        out[i] = static_cast<PixelType>(in[i]);
       }
       AdoptItkImageMemory(labels.GetPointer(), this, nullptr, false);
     });
@@ -68,12 +65,12 @@ namespace vexo
     AccessByItk<PixelTypeSeq<PixelType>>(
       static_cast<const Image *>(this),
       [&](auto *view) {
-        using ViewType = std::remove_pointer_t<decltype(view)>;
         auto labelMask = MakeImageOnGrid<unsigned char>(view);
-        itk::ImageRegionConstIterator<ViewType> in(view, view->GetLargestPossibleRegion());
-        itk::ImageRegionIterator<itk::Image<unsigned char, ViewType::ImageDimension>> out(labelMask, labelMask->GetLargestPossibleRegion());
-        for (; !in.IsAtEnd(); ++in, ++out)
-          out.Set(in.Get() == label ? 1 : 0);
+        const PixelType *in = view->GetBufferPointer();
+        unsigned char *out = labelMask->GetBufferPointer();
+        const itk::SizeValueType count = view->GetLargestPossibleRegion().GetNumberOfPixels();
+        for (itk::SizeValueType i = 0; i < count; ++i)
+          out[i] = in[i] == label ? 1 : 0;
         AdoptItkImageMemory(labelMask.GetPointer(), mask.GetPointer(), nullptr, false);
       },
       std::integer_sequence<unsigned int, 2, 3>{});
