@@ -8,6 +8,7 @@
 #include "usmoduleinitialization.h"
 #include "vexoexception.h"
 #include "vexoimageaccessbyitk.h"
+#include "vexoimagebridgeinstances.h"
 #include "vexolabelsetimage.h"
 #include "vexomorphologicaloperations.h"
 #include "vexootsusegmentationfilter.h"

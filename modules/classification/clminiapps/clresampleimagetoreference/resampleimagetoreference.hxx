@@ -8,6 +8,7 @@
 #include "quolog.h"
 #include "resampleimagetoreference.h"
 #include "vexoadoptitkimagememory.h"
+#include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
 #include "vexoprogramframe.h"
 

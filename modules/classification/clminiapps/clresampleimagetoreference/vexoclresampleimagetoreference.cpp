@@ -7,6 +7,7 @@
 #include "resampleimagetoreference.h"
 #include "usmoduleinitialization.h"
 #include "vexoimageaccessbyitk.h"
+#include "vexoimagebridgeinstances.h"
 #include "vexoprogramframe.h"
 
 US_INITIALIZE_MODULE("main")

@@ -17,7 +17,7 @@
 
 #include "lungphantom.h"
 #include "lungregiongrowing.h"
-#include "vexoimagecast.h"
+#include "vexoimagebridgeinstances.h"
 #include "vexootsusegmentationfilter.h"
 #include "vexoprogramtesthelpers.h"
 
@@ -149,13 +149,10 @@ namespace
       otsu->SetNumberOfBins(128);
       otsu->SetInput(image);
       otsu->Update();
+      const auto labels = vexo::ToItkImage<MaskType>(static_cast<const vexo::Image *>(otsu->GetOutput()));
       std::map<Tissue, std::set<int>> classes;
-      vexo::AccessByItk(static_cast<const vexo::Image *>(otsu->GetOutput()), [&](auto *labels) {
-        using LabelImage = std::remove_pointer_t<decltype(labels)>;
-        if constexpr (LabelImage::ImageDimension == 3)
-          for (itk::ImageRegionConstIteratorWithIndex<LabelImage> it(labels, labels->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
-            classes[phantom.At(it.GetIndex())].insert(static_cast<int>(it.Get()));
-      });
+      for (itk::ImageRegionConstIteratorWithIndex<MaskType> it(labels, labels->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
+        classes[phantom.At(it.GetIndex())].insert(static_cast<int>(it.Get()));
       EXPECT_EQ(classes, c.classes);
     }
   }
