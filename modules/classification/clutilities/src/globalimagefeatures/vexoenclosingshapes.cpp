@@ -1,25 +1,18 @@
 #include "vexoenclosingshapes.h"
 
-#include <vtkCellArray.h>
-#include <vtkCellType.h>
-#include <vtkDelaunay3D.h>
 #include <vtkIdList.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 #include <vtkTransform.h>
-#include <vtkUnstructuredGrid.h>
 
 #include <Eigen/Dense>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iostream>
 #include <limits>
-#include <map>
-#include <utility>
 #include <vector>
 
 namespace vexo
@@ -50,7 +43,11 @@ namespace vexo
     return a * FourPi * b * sum;
   }
 
-  void CalculateMinimumVolumeEnclosingEllipsoid(vtkPolyData *mesh, double &volume, double &surface, double tolerance)
+  void CalculateMinimumVolumeEnclosingEllipsoid(vtkPolyData *mesh,
+                                                double &volume,
+                                                double &surface,
+                                                double tolerance,
+                                                vtkPolyData *hull)
   {
     std::cout << EnclosingEllipsoidStartText << std::endl;
 
@@ -65,32 +62,95 @@ namespace vexo
       mesh->GetPoint(i, &points[static_cast<std::size_t>(3 * i)]);
     const auto point = [&](vtkIdType i) { return &points[static_cast<std::size_t>(3 * i)]; };
 
+    // The points searched for the largest M, in ascending order: q^T X^-1 q is a strictly convex
+    // function of the point, so over the points it peaks at a corner of their hull.
+    std::vector<vtkIdType> candidates;
+    if (hull != nullptr && hull->GetNumberOfCells() > 0)
+    {
+      std::vector<char> corner(static_cast<std::size_t>(count), 0);
+      auto ids = vtkSmartPointer<vtkIdList>::New();
+      for (vtkIdType cell = 0; cell < hull->GetNumberOfCells(); ++cell)
+      {
+        hull->GetCellPoints(cell, ids);
+        for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k)
+          if (ids->GetId(k) >= 0 && ids->GetId(k) < count)
+            corner[static_cast<std::size_t>(ids->GetId(k))] = 1;
+      }
+      for (vtkIdType i = 0; i < count; ++i)
+        if (corner[static_cast<std::size_t>(i)])
+          candidates.push_back(i);
+    }
+    else
+    {
+      candidates.resize(static_cast<std::size_t>(count));
+      for (vtkIdType i = 0; i < count; ++i)
+        candidates[static_cast<std::size_t>(i)] = i;
+    }
+
+    // X = Q diag(u) Q^T with q = (p, 1), each element (w q_r) q_k summed point by point in point
+    // order. The ten sums of the upper triangle are independent chains: kept in registers, two to a
+    // vector where the compiler has vectors, they run side by side.
     std::vector<double> u(static_cast<std::size_t>(count), 1.0 / static_cast<double>(count));
+    struct Scatter
+    {
+#if defined(__GNUC__)
+      typedef double Pair __attribute__((vector_size(16)));
+      // (0,0 0,1) (0,2 0,3) (1,1 1,2) (1,3 2,2) (2,3 3,3)
+      Pair s01 = {0.0, 0.0}, s23 = {0.0, 0.0}, s45 = {0.0, 0.0}, s67 = {0.0, 0.0}, s89 = {0.0, 0.0};
+
+      void Add(double w, const double *p)
+      {
+        const double q0 = p[0], q1 = p[1], q2 = p[2];
+        const double wq0 = w * q0, wq1 = w * q1, wq2 = w * q2, wq3 = w * 1.0;
+        s01 += Pair{wq0, wq0} * Pair{q0, q1};
+        s23 += Pair{wq0, wq0} * Pair{q2, 1.0};
+        s45 += Pair{wq1, wq1} * Pair{q1, q2};
+        s67 += Pair{wq1, wq2} * Pair{1.0, q2};
+        s89 += Pair{wq2, wq3} * Pair{1.0, 1.0};
+      }
+
+      Eigen::Matrix4d Matrix() const
+      {
+        const double s[10] = {s01[0], s01[1], s23[0], s23[1], s45[0], s45[1], s67[0], s67[1], s89[0], s89[1]};
+#else
+      double s[10] = {};
+
+      void Add(double w, const double *p)
+      {
+        const double q[4] = {p[0], p[1], p[2], 1.0};
+        int e = 0;
+        for (int r = 0; r < 4; ++r)
+          for (int k = r; k < 4; ++k)
+            s[e++] += w * q[r] * q[k];
+      }
+
+      Eigen::Matrix4d Matrix() const
+      {
+#endif
+        Eigen::Matrix4d X;
+        int e = 0;
+        for (int r = 0; r < 4; ++r)
+          for (int k = r; k < 4; ++k)
+            X(r, k) = X(k, r) = s[e++];
+        return X;
+      }
+    };
+    Scatter scatter;
+    for (vtkIdType i = 0; i < count; ++i)
+      scatter.Add(u[static_cast<std::size_t>(i)], point(i));
+
     double error = 1.0;
     // Each step is at least 0 (the largest M is at least d + 1 = 4), so the iteration converges; a
     // singular X makes the error NaN, which ends it as well.
     while (tolerance < error)
     {
-      // X = Q diag(u) Q^T with q = (p, 1).
-      Eigen::Matrix4d X = Eigen::Matrix4d::Zero();
-      for (vtkIdType i = 0; i < count; ++i)
-      {
-        const double *p = point(i);
-        const double q[4] = {p[0], p[1], p[2], 1.0};
-        const double w = u[static_cast<std::size_t>(i)];
-        for (int r = 0; r < 4; ++r)
-          for (int k = r; k < 4; ++k)
-            X(r, k) += w * q[r] * q[k];
-      }
-      for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < r; ++k)
-          X(r, k) = X(k, r);
-      const Eigen::Matrix4d inverse = X.inverse();
+      const Eigen::Matrix4d inverse = scatter.Matrix().inverse();
 
       // The point of the largest q^T X^-1 q, the lowest index on ties.
       vtkIdType largest = 0;
       double m = 0.0;
-      for (vtkIdType i = 0; i < count; ++i)
+      bool first = true;
+      for (const vtkIdType i : candidates)
       {
         const double *p = point(i);
         const double q[4] = {p[0], p[1], p[2], 1.0};
@@ -102,24 +162,29 @@ namespace vexo
             row += inverse(r, k) * q[k];
           value += q[r] * row;
         }
-        if (i == 0 || value > m)
+        if (first || value > m)
         {
           m = value;
           largest = i;
+          first = false;
         }
       }
 
+      // The new weights, their change and the next pass's X in one sweep.
       const double step = (m - 3 - 1) / ((m - 1) * 4);
       double squaredChange = 0.0;
+      Scatter next;
       for (vtkIdType i = 0; i < count; ++i)
       {
         double &weight = u[static_cast<std::size_t>(i)];
-        double next = (1 - step) * weight;
+        double moved = (1 - step) * weight;
         if (i == largest)
-          next += step;
-        squaredChange += (next - weight) * (next - weight);
-        weight = next;
+          moved += step;
+        squaredChange += (moved - weight) * (moved - weight);
+        weight = moved;
+        next.Add(moved, point(i));
       }
+      scatter = next;
       error = std::sqrt(squaredChange);
     }
 
@@ -140,64 +205,6 @@ namespace vexo
     const double c = 1 / std::sqrt(singular[0]);
     volume = a * FourPi * b * c / 3;
     surface = ApproximateEllipsoidSurface(a, b, c);
-  }
-
-  vtkSmartPointer<vtkPolyData> ConvexHullSurface(vtkPolyData *mesh)
-  {
-    auto delaunay = vtkSmartPointer<vtkDelaunay3D>::New();
-    delaunay->SetInputData(mesh);
-    delaunay->SetAlpha(0);
-    delaunay->Update();
-    vtkUnstructuredGrid *tetrahedra = delaunay->GetOutput();
-
-    // Each face by its sorted point ids: how many tetrahedra hold it, and its first form turned
-    // away from the tetrahedron's fourth point.
-    struct Face
-    {
-      std::array<vtkIdType, 3> ids;
-      int count;
-    };
-    std::vector<Face> faces;
-    std::map<std::array<vtkIdType, 3>, std::size_t> faceIndex;
-    auto ids = vtkSmartPointer<vtkIdList>::New();
-    constexpr int FaceCorners[4][4] = {{0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 3, 1}, {1, 2, 3, 0}};
-    for (vtkIdType cell = 0; cell < tetrahedra->GetNumberOfCells(); ++cell)
-    {
-      if (tetrahedra->GetCellType(cell) != VTK_TETRA)
-        continue;
-      tetrahedra->GetCellPoints(cell, ids);
-      for (const auto &corners : FaceCorners)
-      {
-        std::array<vtkIdType, 3> face = {ids->GetId(corners[0]), ids->GetId(corners[1]), ids->GetId(corners[2])};
-        std::array<vtkIdType, 3> key = face;
-        std::sort(key.begin(), key.end());
-        const auto found = faceIndex.find(key);
-        if (found != faceIndex.end())
-        {
-          ++faces[found->second].count;
-          continue;
-        }
-        double a[3], b[3], c[3], d[3];
-        tetrahedra->GetPoint(face[0], a);
-        tetrahedra->GetPoint(face[1], b);
-        tetrahedra->GetPoint(face[2], c);
-        tetrahedra->GetPoint(ids->GetId(corners[3]), d);
-        const Eigen::Vector3d pa(a[0], a[1], a[2]), pb(b[0], b[1], b[2]), pc(c[0], c[1], c[2]), pd(d[0], d[1], d[2]);
-        if ((pb - pa).cross(pc - pa).dot(pd - pa) > 0)
-          std::swap(face[1], face[2]);
-        faceIndex.emplace(key, faces.size());
-        faces.push_back({face, 1});
-      }
-    }
-
-    auto triangles = vtkSmartPointer<vtkCellArray>::New();
-    for (const Face &face : faces)
-      if (face.count == 1)
-        triangles->InsertNextCell(3, face.ids.data());
-    auto hull = vtkSmartPointer<vtkPolyData>::New();
-    hull->SetPoints(tetrahedra->GetPoints());
-    hull->SetPolys(triangles);
-    return hull;
   }
 
   void CalculateOrientedMinimumBoundingBox(vtkPolyData *hull, double &volume, double &surface)
