@@ -1,5 +1,7 @@
 #include "vexoenclosingshapes.h"
 
+#include <itkMultiThreaderBase.h>
+
 #include <vtkIdList.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPoints.h>
@@ -22,6 +24,8 @@ namespace vexo
     constexpr double FourPi = 12.566370614359172;
     constexpr double DegreesPerRadian = 57.29577951308232;
     constexpr int EllipsoidSeriesTerms = 20;
+    // Hull cells per work unit of the oriented box.
+    constexpr std::size_t BoxCellBlock = 32;
   } // namespace
 
   double ApproximateEllipsoidSurface(double a, double b, double c)
@@ -232,57 +236,94 @@ namespace vexo
         points.insert(points.end(), p, p + 3);
       }
 
-    double best = std::numeric_limits<double>::max();
+    // The candidate edges, cell by cell; each gives its box independently, so blocks of cells run
+    // on ITK's threads and the blocks' results are taken in cell order: the first box of the least
+    // volume wins, as in one pass.
+    struct Cell
+    {
+      vtkIdType corners;
+      double p[3][3];
+    };
+    std::vector<Cell> cellList(static_cast<std::size_t>(cells));
     for (vtkIdType cell = 0; cell < cells; ++cell)
     {
       hull->GetCellPoints(cell, ids);
-      const vtkIdType corners = ids->GetNumberOfIds();
-      if (corners < 2)
-        continue;
-      for (vtkIdType edge = 0; edge < 3; ++edge)
-      {
-        double p0[3], p1[3];
-        hull->GetPoint(ids->GetId(edge % corners), p0);
-        hull->GetPoint(ids->GetId((edge + 1) % corners), p1);
-
-        auto transform = vtkSmartPointer<vtkTransform>::New();
-        transform->PostMultiply();
-        const double angleX = p0[2] == p1[2] ? 0.0 : std::atan2(p1[2] - p0[2], p0[1] - p1[1]) * DegreesPerRadian;
-        transform->RotateX(angleX);
-        double q0[3], q1[3];
-        transform->TransformPoint(p0, q0);
-        transform->TransformPoint(p1, q1);
-        const double angleZ = q0[1] == q1[1] ? 0.0 : std::atan2(q0[1] - q1[1], -(q0[0] - q1[0])) * DegreesPerRadian;
-        transform->RotateZ(angleZ);
-
-        // The transform's own arithmetic, on its matrix: x' = M00 x + M01 y + M02 z + M03 and so on.
-        double m[4][4];
-        vtkMatrix4x4::DeepCopy(&m[0][0], transform->GetMatrix());
-        double lowest[3], highest[3];
-        for (int i = 0; i < 3; ++i)
+      Cell &c = cellList[static_cast<std::size_t>(cell)];
+      c.corners = ids->GetNumberOfIds();
+      for (vtkIdType k = 0; k < 3 && k < c.corners; ++k)
+        hull->GetPoint(ids->GetId(k), c.p[k]);
+    }
+    struct Best
+    {
+      double volume = std::numeric_limits<double>::max();
+      double surface = std::numeric_limits<double>::quiet_NaN();
+    };
+    const std::size_t blocks = (cellList.size() + BoxCellBlock - 1) / BoxCellBlock;
+    std::vector<Best> blockBest(blocks);
+    const auto threader = itk::MultiThreaderBase::New();
+    threader->ParallelizeArray(
+      0,
+      blocks,
+      [&](itk::SizeValueType block) {
+        Best &best = blockBest[block];
+        const std::size_t last = std::min(cellList.size(), (block + 1) * BoxCellBlock);
+        for (std::size_t cell = block * BoxCellBlock; cell < last; ++cell)
         {
-          lowest[i] = std::numeric_limits<double>::max();
-          highest[i] = -std::numeric_limits<double>::max();
-        }
-        for (std::size_t at = 0; at < points.size(); at += 3)
-        {
-          const double d[3] = {points[at] - p0[0], points[at + 1] - p0[1], points[at + 2] - p0[2]};
-          for (int i = 0; i < 3; ++i)
+          const Cell &c = cellList[cell];
+          if (c.corners < 2)
+            continue;
+          for (vtkIdType edge = 0; edge < 3; ++edge)
           {
-            const double r = m[i][0] * d[0] + m[i][1] * d[1] + m[i][2] * d[2] + m[i][3];
-            lowest[i] = r < lowest[i] ? r : lowest[i];
-            highest[i] = r > highest[i] ? r : highest[i];
+            const double *p0 = c.p[edge % c.corners];
+            const double *p1 = c.p[(edge + 1) % c.corners];
+
+            auto transform = vtkSmartPointer<vtkTransform>::New();
+            transform->PostMultiply();
+            const double angleX = p0[2] == p1[2] ? 0.0 : std::atan2(p1[2] - p0[2], p0[1] - p1[1]) * DegreesPerRadian;
+            transform->RotateX(angleX);
+            double q0[3], q1[3];
+            transform->TransformPoint(p0, q0);
+            transform->TransformPoint(p1, q1);
+            const double angleZ = q0[1] == q1[1] ? 0.0 : std::atan2(q0[1] - q1[1], -(q0[0] - q1[0])) * DegreesPerRadian;
+            transform->RotateZ(angleZ);
+
+            // The transform's own arithmetic, on its matrix: x' = M00 x + M01 y + M02 z + M03 and so on.
+            double m[4][4];
+            vtkMatrix4x4::DeepCopy(&m[0][0], transform->GetMatrix());
+            double lowest[3], highest[3];
+            for (int i = 0; i < 3; ++i)
+            {
+              lowest[i] = std::numeric_limits<double>::max();
+              highest[i] = -std::numeric_limits<double>::max();
+            }
+            for (std::size_t at = 0; at < points.size(); at += 3)
+            {
+              const double d[3] = {points[at] - p0[0], points[at + 1] - p0[1], points[at + 2] - p0[2]};
+              for (int i = 0; i < 3; ++i)
+              {
+                const double r = m[i][0] * d[0] + m[i][1] * d[1] + m[i][2] * d[2] + m[i][3];
+                lowest[i] = r < lowest[i] ? r : lowest[i];
+                highest[i] = r > highest[i] ? r : highest[i];
+              }
+            }
+            const double dx = highest[0] - lowest[0], dy = highest[1] - lowest[1], dz = highest[2] - lowest[2];
+            const double boxVolume = dx * dy * dz;
+            if (best.volume > boxVolume)
+            {
+              best.volume = boxVolume;
+              best.surface = 2 * (dx * dy + dx * dz + dy * dz);
+            }
           }
         }
-        const double dx = highest[0] - lowest[0], dy = highest[1] - lowest[1], dz = highest[2] - lowest[2];
-        const double boxVolume = dx * dy * dz;
-        if (best > boxVolume)
-        {
-          best = boxVolume;
-          surface = 2 * (dx * dy + dx * dz + dy * dz);
-        }
+      },
+      nullptr);
+    double best = std::numeric_limits<double>::max();
+    for (const Best &block : blockBest)
+      if (best > block.volume)
+      {
+        best = block.volume;
+        surface = block.surface;
       }
-    }
     volume = best;
   }
 } // namespace vexo
