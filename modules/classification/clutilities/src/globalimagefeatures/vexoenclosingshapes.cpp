@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <vector>
@@ -61,10 +62,11 @@ namespace vexo
       volume = surface = std::numeric_limits<double>::quiet_NaN();
       return;
     }
-    std::vector<double> points(static_cast<std::size_t>(3 * count));
+    // q = (p, 1) per point, four doubles each.
+    std::vector<double> points(static_cast<std::size_t>(4 * count), 1.0);
     for (vtkIdType i = 0; i < count; ++i)
-      mesh->GetPoint(i, &points[static_cast<std::size_t>(3 * i)]);
-    const auto point = [&](vtkIdType i) { return &points[static_cast<std::size_t>(3 * i)]; };
+      mesh->GetPoint(i, &points[static_cast<std::size_t>(4 * i)]);
+    const auto point = [&](vtkIdType i) { return &points[static_cast<std::size_t>(4 * i)]; };
 
     // The points searched for the largest M, in ascending order: q^T X^-1 q is a strictly convex
     // function of the point, so over the points it peaks at a corner of their hull.
@@ -91,26 +93,31 @@ namespace vexo
         candidates[static_cast<std::size_t>(i)] = i;
     }
 
-    // X = Q diag(u) Q^T with q = (p, 1), each element (w q_r) q_k summed point by point in point
-    // order. The ten sums of the upper triangle are independent chains: kept in registers, two to a
-    // vector where the compiler has vectors, they run side by side.
+    // X = Q diag(u) Q^T, each element (w q_r) q_k summed point by point in point order. The ten sums
+    // of the upper triangle are independent chains: kept in registers, two to a vector where the
+    // compiler has vectors, they run side by side. A product by q_3 = 1 is exact and left out.
     std::vector<double> u(static_cast<std::size_t>(count), 1.0 / static_cast<double>(count));
     struct Scatter
     {
 #if defined(__GNUC__)
       typedef double Pair __attribute__((vector_size(16)));
+      typedef long long Lanes __attribute__((vector_size(16)));
       // (0,0 0,1) (0,2 0,3) (1,1 1,2) (1,3 2,2) (2,3 3,3)
       Pair s01 = {0.0, 0.0}, s23 = {0.0, 0.0}, s45 = {0.0, 0.0}, s67 = {0.0, 0.0}, s89 = {0.0, 0.0};
 
-      void Add(double w, const double *p)
+      void Add(double w, const double *q)
       {
-        const double q0 = p[0], q1 = p[1], q2 = p[2];
-        const double wq0 = w * q0, wq1 = w * q1, wq2 = w * q2, wq3 = w * 1.0;
-        s01 += Pair{wq0, wq0} * Pair{q0, q1};
-        s23 += Pair{wq0, wq0} * Pair{q2, 1.0};
-        s45 += Pair{wq1, wq1} * Pair{q1, q2};
-        s67 += Pair{wq1, wq2} * Pair{1.0, q2};
-        s89 += Pair{wq2, wq3} * Pair{1.0, 1.0};
+        Pair a, b; // (q0, q1), (q2, 1)
+        std::memcpy(&a, q, sizeof a);
+        std::memcpy(&b, q + 2, sizeof b);
+        const Pair ww = {w, w};
+        const Pair w01 = ww * a, w23 = ww * b; // (w q0, w q1), (w q2, w)
+        const Pair w0 = __builtin_shuffle(w01, Lanes{0, 0});
+        s01 += w0 * a;
+        s23 += w0 * b;
+        s45 += __builtin_shuffle(w01, Lanes{1, 1}) * __builtin_shuffle(a, b, Lanes{1, 2});
+        s67 += __builtin_shuffle(w01, w23, Lanes{1, 2}) * __builtin_shuffle(b, Lanes{1, 0});
+        s89 += w23;
       }
 
       Eigen::Matrix4d Matrix() const
@@ -119,9 +126,8 @@ namespace vexo
 #else
       double s[10] = {};
 
-      void Add(double w, const double *p)
+      void Add(double w, const double *q)
       {
-        const double q[4] = {p[0], p[1], p[2], 1.0};
         int e = 0;
         for (int r = 0; r < 4; ++r)
           for (int k = r; k < 4; ++k)
@@ -156,8 +162,7 @@ namespace vexo
       bool first = true;
       for (const vtkIdType i : candidates)
       {
-        const double *p = point(i);
-        const double q[4] = {p[0], p[1], p[2], 1.0};
+        const double *q = point(i);
         double value = 0.0;
         for (int r = 0; r < 4; ++r)
         {
@@ -174,20 +179,23 @@ namespace vexo
         }
       }
 
-      // The new weights, their change and the next pass's X in one sweep.
+      // The new weights, their change and the next pass's X in one sweep; the chosen point apart,
+      // so that the sweep tests nothing per point.
       const double step = (m - 3 - 1) / ((m - 1) * 4);
+      const double keep = 1 - step;
       double squaredChange = 0.0;
       Scatter next;
-      for (vtkIdType i = 0; i < count; ++i)
-      {
+      const auto move = [&](vtkIdType i, double moved) {
         double &weight = u[static_cast<std::size_t>(i)];
-        double moved = (1 - step) * weight;
-        if (i == largest)
-          moved += step;
         squaredChange += (moved - weight) * (moved - weight);
         weight = moved;
         next.Add(moved, point(i));
-      }
+      };
+      for (vtkIdType i = 0; i < largest; ++i)
+        move(i, keep * u[static_cast<std::size_t>(i)]);
+      move(largest, keep * u[static_cast<std::size_t>(largest)] + step);
+      for (vtkIdType i = largest + 1; i < count; ++i)
+        move(i, keep * u[static_cast<std::size_t>(i)]);
       scatter = next;
       error = std::sqrt(squaredChange);
     }
