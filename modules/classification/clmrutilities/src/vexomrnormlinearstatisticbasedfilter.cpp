@@ -47,8 +47,7 @@ namespace vexo
                                    " and " + MRNormTargetWidthText + mrnorm::NumberText(settings.targetWidth),
                                  offset,
                                  scale);
-      const auto output = ToItkImage<itk::Image<T, D>>(settings.output);
-      mrnorm::NormalizeVoxels(image, output.GetPointer(), offset, scale, settings.ignoreOutlier ? &bounds : nullptr);
+      mrnorm::WriteNormalized(image, settings.output, offset, scale, settings.ignoreOutlier ? &bounds : nullptr);
     }
   } // namespace
 

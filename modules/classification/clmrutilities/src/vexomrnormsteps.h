@@ -91,11 +91,12 @@ namespace vexo
     /** The statistic that a normalization base selects: 0 mean, 1 mode, 2 median, otherwise 0. */
     double SelectStatistic(const RegionStatistics &statistics, std::int32_t base);
 
-    /** Writes (x - offset) / scale of every input voxel x into the output (same grid), converted
-     *  by ToPixelValue. With `clamp`, x is first replaced by the lower bound converted to T where it
-     *  lies below it, by the upper bound converted to T where it lies above it. */
+    /** Gives the output (initialised on the input's grid) memory and writes (x - offset) / scale of
+     *  every input voxel x into it, converted by ToPixelValue. With `clamp`, x is first replaced by
+     *  the lower bound converted to T where it lies below it, by the upper bound converted to T where
+     *  it lies above it. */
     template <typename T, unsigned int D>
-    void NormalizeVoxels(const itk::Image<T, D> *input, itk::Image<T, D> *output, double offset, double scale, const ValueRange *clamp);
+    void WriteNormalized(const itk::Image<T, D> *input, Image *output, double offset, double scale, const ValueRange *clamp);
   } // namespace mrnorm
 } // namespace vexo
 
@@ -106,7 +107,7 @@ namespace vexo
     const itk::Image<T, D> *, const vexo::mrnorm::RegionMask<D> *, const vexo::mrnorm::ValueRange &);            \
   template vexo::mrnorm::ValueRange vexo::mrnorm::ComputeRegionQuantiles<T, D>(                                  \
     const itk::Image<T, D> *, const vexo::mrnorm::RegionMask<D> *, const vexo::mrnorm::ValueRange &);            \
-  template void vexo::mrnorm::NormalizeVoxels<T, D>(                                                             \
-    const itk::Image<T, D> *, itk::Image<T, D> *, double, double, const vexo::mrnorm::ValueRange *);
+  template void vexo::mrnorm::WriteNormalized<T, D>(                                                             \
+    const itk::Image<T, D> *, vexo::Image *, double, double, const vexo::mrnorm::ValueRange *);
 
 #endif

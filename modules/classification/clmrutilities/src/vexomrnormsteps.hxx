@@ -7,6 +7,7 @@
 #include <itkMultiThreaderBase.h>
 
 #include "vexoexception.h"
+#include "vexoimagebridgeinstances.h"
 #include "vexomrnormsteps.h"
 
 namespace vexo
@@ -31,6 +32,49 @@ namespace vexo
       filter->SetHistogramParameters(static_cast<int>(bins), bounds.minimum, bounds.maximum);
       filter->Update();
       return filter;
+    }
+
+    /** The pass of WriteNormalized, on the output's typed view. */
+    template <typename T, unsigned int D>
+    void NormalizeVoxels(const itk::Image<T, D> *input, itk::Image<T, D> *output, double offset, double scale, const ValueRange *clamp)
+    {
+      using ImageType = itk::Image<T, D>;
+      using RegionType = typename ImageType::RegionType;
+      const auto pass = [&](auto clamped) {
+        // The bounds as the pixel type holds them, compared in double.
+        const double low = clamp ? static_cast<double>(ToPixelValue<T>(clamp->minimum)) : 0.0;
+        const double high = clamp ? static_cast<double>(ToPixelValue<T>(clamp->maximum)) : 0.0;
+        itk::MultiThreaderBase::New()->ParallelizeImageRegion<D>(
+          output->GetLargestPossibleRegion(),
+          [&](const RegionType &part) {
+            itk::ImageScanlineConstIterator<ImageType> in(input, part);
+            itk::ImageScanlineIterator<ImageType> out(output, part);
+            while (!in.IsAtEnd())
+            {
+              while (!in.IsAtEndOfLine())
+              {
+                double x = static_cast<double>(in.Get());
+                if constexpr (decltype(clamped)::value)
+                {
+                  if (clamp->minimum > x)
+                    x = low;
+                  else if (x > clamp->maximum)
+                    x = high;
+                }
+                out.Set(ToPixelValue<T>((x - offset) / scale));
+                ++in;
+                ++out;
+              }
+              in.NextLine();
+              out.NextLine();
+            }
+          },
+          nullptr);
+      };
+      if (clamp != nullptr)
+        pass(std::true_type{});
+      else
+        pass(std::false_type{});
     }
 
     template <typename T, unsigned int D>
@@ -83,45 +127,21 @@ namespace vexo
     }
 
     template <typename T, unsigned int D>
-    void NormalizeVoxels(const itk::Image<T, D> *input, itk::Image<T, D> *output, double offset, double scale, const ValueRange *clamp)
+    void WriteNormalized(const itk::Image<T, D> *input, Image *output, double offset, double scale, const ValueRange *clamp)
     {
-      using ImageType = itk::Image<T, D>;
-      using RegionType = typename ImageType::RegionType;
-      const auto pass = [&](auto clamped) {
-        // The bounds as the pixel type holds them, compared in double.
-        const double low = clamp ? static_cast<double>(ToPixelValue<T>(clamp->minimum)) : 0.0;
-        const double high = clamp ? static_cast<double>(ToPixelValue<T>(clamp->maximum)) : 0.0;
-        itk::MultiThreaderBase::New()->ParallelizeImageRegion<D>(
-          output->GetLargestPossibleRegion(),
-          [&](const RegionType &part) {
-            itk::ImageScanlineConstIterator<ImageType> in(input, part);
-            itk::ImageScanlineIterator<ImageType> out(output, part);
-            while (!in.IsAtEnd())
-            {
-              while (!in.IsAtEndOfLine())
-              {
-                double x = static_cast<double>(in.Get());
-                if constexpr (decltype(clamped)::value)
-                {
-                  if (clamp->minimum > x)
-                    x = low;
-                  else if (x > clamp->maximum)
-                    x = high;
-                }
-                out.Set(ToPixelValue<T>((x - offset) / scale));
-                ++in;
-                ++out;
-              }
-              in.NextLine();
-              out.NextLine();
-            }
-          },
-          nullptr);
-      };
-      if (clamp != nullptr)
-        pass(std::true_type{});
-      else
-        pass(std::false_type{});
+      // Every voxel is written below, so the memory needs no zero fill first; a pass that fails
+      // takes its memory with it, and the output reads as zeros again.
+      output->SetBuffer(ImageBuffer::Allocate(output->GetByteSize(), false));
+      try
+      {
+        const auto view = ToItkImage<itk::Image<T, D>>(output);
+        NormalizeVoxels(input, view.GetPointer(), offset, scale, clamp);
+      }
+      catch (...)
+      {
+        output->SetBuffer(nullptr);
+        throw;
+      }
     }
   } // namespace mrnorm
 } // namespace vexo

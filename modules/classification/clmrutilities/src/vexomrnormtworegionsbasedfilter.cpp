@@ -46,8 +46,7 @@ namespace vexo
                                    mrnorm::NumberText(value2) + " (" + Mask2Slot + ")",
                                  low,
                                  high - low);
-      const auto output = ToItkImage<itk::Image<T, D>>(settings.output);
-      mrnorm::NormalizeVoxels(image, output.GetPointer(), low, high - low, nullptr);
+      mrnorm::WriteNormalized(image, settings.output, low, high - low, nullptr);
     }
   } // namespace
 

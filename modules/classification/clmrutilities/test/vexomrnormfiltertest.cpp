@@ -349,6 +349,9 @@ namespace
 
   TEST(MRNormFilterErrors, AFailedRunLeavesNoEarlierResultInTheOutput)
   {
+    // Without an image the pipeline refuses to run.
+    EXPECT_NE(MessageOf([] { TwoRegions::New()->Update(); }).find("Input Primary is required but not set"), std::string::npos);
+
     auto filter = TwoRegions::New();
     filter->SetInput(MakeLine<float>(ImageValues));
     filter->SetMask1(MakeLine<unsigned char>(Region1));
