@@ -1,7 +1,8 @@
 #include <itkImageScanlineIterator.h>
 #include <itkMultiThreaderBase.h>
 
-#include <atomic>
+#include <algorithm>
+#include <mutex>
 #include <iomanip>
 #include <sstream>
 #include <type_traits>
@@ -77,41 +78,68 @@ namespace vexo
       const std::string sizeText = std::string(className) + ": " + slot + MRNormMaskSizeText;
       CheckMaskSize(sizeText.c_str(), mask, imageSize);
       typename RegionMask<D>::Pointer region = RegionMask<D>::New();
-      std::atomic<std::uint64_t> count{0};
       AccessByItk<ScalarPixelTypes>(
         mask,
         [&](auto *labels) {
           using LabelImage = std::remove_pointer_t<decltype(labels)>;
-          // The mask's own grid, so that the statistics filter still compares it with the image's.
-          region->CopyInformation(labels);
-          region->SetRegions(labels->GetLargestPossibleRegion());
-          region->Allocate();
+          using IndexType = typename LabelImage::IndexType;
+          // The count and the box of the label-1 voxels, gathered part by part.
+          std::mutex guard;
+          std::uint64_t count = 0;
+          IndexType lower, upper;
+          lower.Fill(itk::NumericTraits<itk::IndexValueType>::max());
+          upper.Fill(itk::NumericTraits<itk::IndexValueType>::NonpositiveMin());
           itk::MultiThreaderBase::New()->ParallelizeImageRegion<D>(
             labels->GetLargestPossibleRegion(),
             [&](const typename LabelImage::RegionType &part) {
-              itk::ImageScanlineConstIterator<LabelImage> in(labels, part);
-              itk::ImageScanlineIterator<RegionMask<D>> out(region, part);
               std::uint64_t ones = 0;
-              while (!in.IsAtEnd())
+              IndexType partLower = lower, partUpper = upper;
+              for (itk::ImageScanlineConstIterator<LabelImage> in(labels, part); !in.IsAtEnd(); in.NextLine())
               {
-                while (!in.IsAtEndOfLine())
-                {
-                  const bool one = IsLabelOne(in.Get());
-                  out.Set(one ? 1 : 0);
-                  ones += one;
-                  ++in;
-                  ++out;
-                }
-                in.NextLine();
-                out.NextLine();
+                IndexType index = in.GetIndex();
+                itk::IndexValueType first = -1, last = -1;
+                for (itk::IndexValueType x = index[0]; !in.IsAtEndOfLine(); ++in, ++x)
+                  if (IsLabelOne(in.Get()))
+                  {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    ++ones;
+                  }
+                if (first < 0)
+                  continue;
+                index[0] = first;
+                for (unsigned int axis = 0; axis < D; ++axis)
+                  partLower[axis] = std::min(partLower[axis], index[axis]);
+                index[0] = last;
+                for (unsigned int axis = 0; axis < D; ++axis)
+                  partUpper[axis] = std::max(partUpper[axis], index[axis]);
               }
+              std::lock_guard<std::mutex> lock(guard);
               count += ones;
+              for (unsigned int axis = 0; axis < D; ++axis)
+              {
+                lower[axis] = std::min(lower[axis], partLower[axis]);
+                upper[axis] = std::max(upper[axis], partUpper[axis]);
+              }
             },
             nullptr);
+          if (count == 0)
+            vexoThrow() << className << ": " << slot << MRNormEmptyRegionText;
+
+          typename LabelImage::RegionType box;
+          box.SetIndex(lower);
+          for (unsigned int axis = 0; axis < D; ++axis)
+            box.SetSize(axis, static_cast<itk::SizeValueType>(upper[axis] - lower[axis] + 1));
+          // The mask's own grid, so that the statistics filter still compares it with the image's.
+          region->CopyInformation(labels);
+          region->SetRegions(box);
+          region->Allocate();
+          itk::ImageScanlineConstIterator<LabelImage> in(labels, box);
+          for (itk::ImageScanlineIterator<RegionMask<D>> out(region, box); !out.IsAtEnd(); in.NextLine(), out.NextLine())
+            for (; !out.IsAtEndOfLine(); ++in, ++out)
+              out.Set(IsLabelOne(in.Get()) ? 1 : 0);
         },
         std::integer_sequence<unsigned int, D>{});
-      if (count.load() == 0)
-        vexoThrow() << className << ": " << slot << MRNormEmptyRegionText;
       return region;
     }
 

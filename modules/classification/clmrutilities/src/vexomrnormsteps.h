@@ -50,9 +50,10 @@ namespace vexo
     void CheckNormalization(const char *className, const std::string &values, double offset, double scale);
 
     /** The label-1 voxels of `mask` (its value read as a 32-bit integer is 1: for a floating-point
-     *  mask 1 <= v < 2) as 1 and all others as 0, on the mask's grid, checked against the image's
-     *  size first. Throws vexo::Exception naming the slot for a mask of another size or without any
-     *  label-1 voxel; the dispatch's exception for a mask of an unsupported pixel type. */
+     *  mask 1 <= v < 2) as 1 and all others as 0, on the mask's grid but only over the box that
+     *  holds every label-1 voxel: its largest region starts at the box's index. The mask is checked
+     *  against the image's size first. Throws vexo::Exception naming the slot for a mask of another
+     *  size or without any label-1 voxel; the dispatch's exception for a mask of another pixel type. */
     template <unsigned int D>
     typename RegionMask<D>::Pointer LabelOneRegion(const Image *mask,
                                                    const itk::Size<D> &imageSize,
@@ -71,7 +72,8 @@ namespace vexo
     ValueRange ComputeImageRange(const itk::Image<T, D> *image, const char *className);
 
     /** Statistics of the label-1 voxels; the median and the mode are bin centres of a 256-bin
-     *  histogram between the given bounds, mode ties going to the lower bin. */
+     *  histogram between the given bounds, mode ties going to the lower bin. The statistics filter
+     *  sees the image only inside the region's box, which holds every label-1 voxel. */
     struct RegionStatistics
     {
       double mean = 0.0;

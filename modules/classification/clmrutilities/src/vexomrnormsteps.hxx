@@ -1,6 +1,7 @@
 #ifndef VEXOMRNORMSTEPS_HXX
 #define VEXOMRNORMSTEPS_HXX
 
+#include <itkImageAlgorithm.h>
 #include <itkImageScanlineIterator.h>
 #include <itkLabelStatisticsImageFilter.h>
 #include <itkMinimumMaximumImageCalculator.h>
@@ -17,16 +18,24 @@ namespace vexo
     template <typename T, unsigned int D>
     using RegionStatisticsFilter = itk::LabelStatisticsImageFilter<itk::Image<T, D>, RegionMask<D>>;
 
-    /** A statistics filter over the image with the region as its labels and a histogram of `bins`
-     *  bins per label between the bounds, updated. */
+    /** A statistics filter over the image inside the region's box, with the region as its labels
+     *  and a histogram of `bins` bins per label between the bounds, updated. The copy of the box
+     *  keeps the image's index, origin, spacing and direction, so that the filter still compares
+     *  the region's grid with the image's. */
     template <typename T, unsigned int D>
     typename RegionStatisticsFilter<T, D>::Pointer RunRegionStatistics(const itk::Image<T, D> *image,
                                                                        const RegionMask<D> *region,
                                                                        unsigned int bins,
                                                                        const ValueRange &bounds)
     {
+      const auto box = region->GetLargestPossibleRegion();
+      auto inside = itk::Image<T, D>::New();
+      inside->CopyInformation(image);
+      inside->SetRegions(box);
+      inside->Allocate();
+      itk::ImageAlgorithm::Copy(image, inside.GetPointer(), box, box);
       auto filter = RegionStatisticsFilter<T, D>::New();
-      filter->SetInput(image);
+      filter->SetInput(inside);
       filter->SetLabelInput(region);
       filter->SetUseHistograms(true);
       filter->SetHistogramParameters(static_cast<int>(bins), bounds.minimum, bounds.maximum);

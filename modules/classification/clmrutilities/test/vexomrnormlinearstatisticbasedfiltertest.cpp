@@ -119,6 +119,35 @@ namespace
     }
   }
 
+  TEST(MRNormLinearStatisticBasedFilter, RegionsAnywhereInTheVolumeCountWhole)
+  {
+    // A 5 x 4 x 3 volume of zeros with 10, 20, 30 and 40 at the corners of the region's box
+    // (x 1..3, y 1..2, z 1..2), 50 and 255 outside it; label 2 inside the box is no region voxel.
+    const itk::Size<3> size{{5, 4, 3}};
+    std::vector<double> image(60, 0.0), mask(60, 0.0);
+    const auto at = [](unsigned int x, unsigned int y, unsigned int z) { return x + 5 * (y + 4 * z); };
+    const std::pair<std::size_t, double> region[] = {{at(1, 1, 1), 10}, {at(3, 1, 1), 20}, {at(2, 2, 1), 30}, {at(2, 1, 2), 40}};
+    for (const auto &[place, value] : region)
+    {
+      image[place] = value;
+      mask[place] = 1;
+    }
+    mask[at(2, 1, 1)] = 2;
+    image[at(0, 0, 0)] = 50;
+    image[at(4, 3, 2)] = 255;
+
+    for (const auto centerMode : {Filter::MEAN, Filter::MEDIAN})
+    {
+      auto filter = Filter::New();
+      filter->SetInput(mrnormtest::MakeImage<float>(size, image));
+      filter->SetMask(mrnormtest::MakeImage<unsigned short>(size, mask));
+      filter->SetCenterMode(centerMode);
+      filter->Update();
+      const double centre = centerMode == Filter::MEAN ? 25 : WideRampMedian;
+      ExpectFloats(Voxels<float>(filter->GetOutput()), Mapped(image, centre, RampSigma));
+    }
+  }
+
   TEST(MRNormLinearStatisticBasedFilter, IgnoringOutliersNarrowsTheBinsAndClampsTheInput)
   {
     // Region 0, 0, 100, 100 in a range of 0..100: 2048 bins 0.048828125 wide put the 2 % and 98 %
