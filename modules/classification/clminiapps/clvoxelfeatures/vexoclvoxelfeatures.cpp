@@ -5,15 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <map>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include <itkMultiThreaderBase.h>
@@ -23,20 +20,16 @@
 #include "vexocommandlineparser.h"
 #include "vexoimage.h"
 #include "vexoimageaccessbyitk.h"
-#include "vexoimagecast.h"
 #include "vexoioutil.h"
 #include "vexophysicalmemory.h"
-#include "vexostagedoutput.h"
+#include "vexoprogramframe.h"
 #include "voxelfeaturecomputations.h"
 #include "voxelfeatureoptions.h"
 
 US_INITIALIZE_MODULE("main")
 
-#define VOXEL_FEATURES_LOG quolog::PseudoStream(0, __FILE__, __LINE__, "main")
-
 namespace
 {
-  namespace fs = std::filesystem;
   using ImageList = std::vector<vexo::Image::Pointer>;
 
   const char* const FeatureOptions[] = {VoxelFeatureOption::LocalHistogram,      VoxelFeatureOption::BinnedLocalHistogram,
@@ -47,7 +40,8 @@ namespace
   void SetUpParser(vexoCommandLineParser& parser)
   {
     using P = vexoCommandLineParser;
-    parser.setArgumentPrefix("--", "-");
+    vexo::SetUpParser(parser, {"Global Image Feature calculator", "Classification Tools",
+                               "Calculates different global statistics for a given segmentation / image combination"});
     parser.addArgument(VoxelFeatureOption::Image, "i", P::InputImage, "Input Image", "Path to the input VTK polydata", us::Any(), false);
     parser.addArgument(VoxelFeatureOption::Output, "o", P::OutputFile, "Output text file",
                        "Target file. The output statistic is appended to this file.", us::Any(), false);
@@ -66,86 +60,6 @@ namespace
                        "Calculate the local histogram based feature. Specify Minimum;Maximum;Bins, for exampel -3;3;6 ", us::Any(), true);
     parser.addArgument(VoxelFeatureOption::LocalStatistic, "ls", P::String, "Local Histograms",
                        "Calculate the local histogram based feature. Specify Offset and Delta, for exampel -3;0.6 ", us::Any(), true);
-    parser.setCategory("Classification Tools");
-    parser.setTitle("Global Image Feature calculator");
-    parser.setDescription("Calculates different global statistics for a given segmentation / image combination");
-    parser.setContributor("QUO");
-  }
-
-  /** A fresh, empty folder under the system's temporary folder, removed with the object. */
-  class ScratchFolder
-  {
-  public:
-    ScratchFolder()
-    {
-      std::random_device seed;
-      std::mt19937_64 random(seed());
-      for (int attempt = 0; attempt < 100; ++attempt)
-      {
-        const fs::path candidate = fs::temp_directory_path() / ("vexo-voxelfeatures-" + std::to_string(random()));
-        if (fs::create_directory(candidate))
-        {
-          m_Path = candidate;
-          return;
-        }
-      }
-      throw std::runtime_error("Cannot create a temporary folder in " + fs::temp_directory_path().string());
-    }
-    ~ScratchFolder()
-    {
-      std::error_code ignored;
-      fs::remove_all(m_Path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& Path() const { return m_Path; }
-
-  private:
-    fs::path m_Path;
-  };
-
-  /** Empty when a one-voxel image of the input's pixel type (and a double one for the Hessian
-   * images) can be saved with the extension; otherwise the reason. Unsupported images raise the
-   * dispatch's exception here, before anything is written. */
-  std::string ExtensionProblem(const vexo::Image* input, const std::string& extension, bool doubleImages)
-  {
-    ScratchFolder scratch;
-    const std::string probePath = (scratch.Path() / "probe").string() + extension;
-    std::string problem;
-    vexo::AccessByItk(input, [&](auto* typed) {
-      using ImageType = std::remove_pointer_t<decltype(typed)>;
-      auto trySave = [&](auto pixelTag) {
-        using ProbeType = itk::Image<decltype(pixelTag), ImageType::ImageDimension>;
-        auto probe = ProbeType::New();
-        typename ProbeType::SizeType size;
-        size.Fill(1);
-        probe->SetRegions(size);
-        probe->Allocate(true);
-        vexo::Image::Pointer image;
-        vexo::ItkImageToVexoImage(probe.GetPointer(), image);
-        try
-        {
-          vexo::IOUtil::Save(image.GetPointer(), probePath);
-        }
-        catch (const std::exception& error)
-        {
-          // The reason matters, not the name of the probe file.
-          std::string reason = error.what();
-          const std::string afterPath = probePath + "\": ";
-          const std::string quotedPath = "\"" + probePath + "\"";
-          if (const auto at = reason.find(afterPath); at != std::string::npos)
-            reason = reason.substr(at + afterPath.size());
-          else if (const auto quoted = reason.find(quotedPath); quoted != std::string::npos)
-            reason.replace(quoted, quotedPath.size(), "a test image");
-          if (problem.empty())
-            problem = reason;
-        }
-      };
-      trySave(typename ImageType::PixelType());
-      if (doubleImages)
-        trySave(double());
-    });
-    return problem;
   }
 
   template <class F>
@@ -248,7 +162,7 @@ namespace
     void Publish() { m_Output.Publish(); }
 
   private:
-    vexo::StagedOutput m_Output;
+    vexo::StagedFiles m_Output;
     std::map<std::string, std::vector<std::string>> m_Files;
     std::map<std::string, std::size_t> m_Next;
   };
@@ -257,21 +171,13 @@ namespace
   {
     vexoCommandLineParser parser;
     SetUpParser(parser);
-    const ParameterMap parsed = parser.parseArguments(argc, argv);
-    if (parsed.empty())
-      return EXIT_FAILURE;
-    if (parsed.count("help") || parsed.count("h"))
-      return EXIT_SUCCESS;
+    // A help request prints the parser's help text, which lists the options; nothing is loaded.
+    ParameterMap parsed;
+    if (const auto exitCode = vexo::ParseCommandLine(parser, argc, argv, parsed))
+      return *exitCode;
 
     const std::string inputPath = parsed.at(VoxelFeatureOption::Image).ToString();
-    vexo::Image::Pointer image;
-    {
-      const std::vector<vexo::BaseData::Pointer> loaded = vexo::IOUtil::Load(inputPath);
-      if (!loaded.empty())
-        image = dynamic_cast<vexo::Image*>(loaded.front().GetPointer());
-    }
-    if (image.IsNull())
-      throw std::runtime_error("The input file \"" + inputPath + "\" holds no image");
+    const vexo::Image::Pointer image = vexo::LoadImage(inputPath, VoxelFeatureOption::Image);
 
     const std::string prefix = parsed.at(VoxelFeatureOption::Output).ToString();
     std::string extension = ".nii.gz";
@@ -296,9 +202,9 @@ namespace
         outputs.Plan(texts, prefix, extension, image->GetDimension(), problems);
       if (problems.empty() && !outputs.Empty())
       {
-        const std::string reason = ExtensionProblem(image.GetPointer(), extension, texts.count(VoxelFeatureOption::HessianOfGaussian) > 0);
-        if (!reason.empty())
-          problems.push_back("Cannot write images with the extension \"" + extension + "\": " + reason);
+        const std::string problem = vexo::ExtensionProblem(image.GetPointer(), extension, texts.count(VoxelFeatureOption::HessianOfGaussian) > 0);
+        if (!problem.empty())
+          problems.push_back(problem);
       }
     }
     if (!problems.empty())
@@ -308,12 +214,12 @@ namespace
       return EXIT_FAILURE;
     }
 
-    VOXEL_FEATURES_LOG << "Check for Local Histogram...";
+    VEXO_PROGRAM_LOG << "Check for Local Histogram...";
     if (texts.count(VoxelFeatureOption::LocalHistogram))
     {
       const std::vector<double> values = SplitOptionValues(texts[VoxelFeatureOption::LocalHistogram], ';');
       if (values.size() < 2)
-        VOXEL_FEATURES_LOG << "Missing Delta and Offset for Local Histogram";
+        VEXO_PROGRAM_LOG << "Missing Delta and Offset for Local Histogram";
       else
       {
         ImageList images;
@@ -322,12 +228,12 @@ namespace
       }
     }
 
-    VOXEL_FEATURES_LOG << "Check for Local Histogram...";
+    VEXO_PROGRAM_LOG << "Check for Local Histogram...";
     if (texts.count(VoxelFeatureOption::BinnedLocalHistogram))
     {
       const std::vector<double> values = SplitOptionValues(texts[VoxelFeatureOption::BinnedLocalHistogram], ';');
       if (values.size() < 3)
-        VOXEL_FEATURES_LOG << "Missing Delta and Offset for Local Histogram";
+        VEXO_PROGRAM_LOG << "Missing Delta and Offset for Local Histogram";
       else
       {
         ImageList images;
@@ -336,12 +242,12 @@ namespace
       }
     }
 
-    VOXEL_FEATURES_LOG << "Check for Local Histogram...";
+    VEXO_PROGRAM_LOG << "Check for Local Histogram...";
     if (texts.count(VoxelFeatureOption::LocalStatistic))
     {
       const std::vector<double> values = SplitOptionValues(texts[VoxelFeatureOption::LocalStatistic], ';');
       if (values.empty())
-        VOXEL_FEATURES_LOG << "Missing Rage";
+        VEXO_PROGRAM_LOG << "Missing Rage";
       for (double value : values)
       {
         const int size = static_cast<int>(value);
@@ -355,24 +261,24 @@ namespace
       }
     }
 
-    VOXEL_FEATURES_LOG << "Check for Gaussian...";
+    VEXO_PROGRAM_LOG << "Check for Gaussian...";
     if (texts.count(VoxelFeatureOption::Gaussian))
     {
-      VOXEL_FEATURES_LOG << "Calculate Gaussian... " << texts[VoxelFeatureOption::Gaussian];
+      VEXO_PROGRAM_LOG << "Calculate Gaussian... " << texts[VoxelFeatureOption::Gaussian];
       for (double value : SplitOptionValues(texts[VoxelFeatureOption::Gaussian], ';'))
       {
-        VOXEL_FEATURES_LOG << "Gaussian with sigma: " << value;
+        VEXO_PROGRAM_LOG << "Gaussian with sigma: " << value;
         vexo::Image::Pointer output;
         Dispatch(image, [&](auto* typed) { ComputeGaussianImage(typed, value, output); });
-        VOXEL_FEATURES_LOG << "Write output:";
+        VEXO_PROGRAM_LOG << "Write output:";
         outputs.Save(VoxelFeatureOption::Gaussian, {std::move(output)});
       }
     }
 
-    VOXEL_FEATURES_LOG << "Check for DoG...";
+    VEXO_PROGRAM_LOG << "Check for DoG...";
     if (texts.count(VoxelFeatureOption::DifferenceOfGaussian))
     {
-      VOXEL_FEATURES_LOG << "Calculate Difference of Gaussian... " << texts[VoxelFeatureOption::DifferenceOfGaussian];
+      VEXO_PROGRAM_LOG << "Calculate Difference of Gaussian... " << texts[VoxelFeatureOption::DifferenceOfGaussian];
       for (double value : SplitOptionValues(texts[VoxelFeatureOption::DifferenceOfGaussian], ';'))
       {
         vexo::Image::Pointer output;
@@ -381,10 +287,10 @@ namespace
       }
     }
 
-    VOXEL_FEATURES_LOG << "Check for LoG...";
+    VEXO_PROGRAM_LOG << "Check for LoG...";
     if (texts.count(VoxelFeatureOption::LaplacianOfGaussian))
     {
-      VOXEL_FEATURES_LOG << "Calculate LoG... " << texts[VoxelFeatureOption::LaplacianOfGaussian];
+      VEXO_PROGRAM_LOG << "Calculate LoG... " << texts[VoxelFeatureOption::LaplacianOfGaussian];
       for (double value : SplitOptionValues(texts[VoxelFeatureOption::LaplacianOfGaussian], ';'))
       {
         vexo::Image::Pointer output;
@@ -393,10 +299,10 @@ namespace
       }
     }
 
-    VOXEL_FEATURES_LOG << "Check for HoG...";
+    VEXO_PROGRAM_LOG << "Check for HoG...";
     if (texts.count(VoxelFeatureOption::HessianOfGaussian))
     {
-      VOXEL_FEATURES_LOG << "Calculate HoG... " << texts[VoxelFeatureOption::HessianOfGaussian];
+      VEXO_PROGRAM_LOG << "Calculate HoG... " << texts[VoxelFeatureOption::HessianOfGaussian];
       for (double value : SplitOptionValues(texts[VoxelFeatureOption::HessianOfGaussian], ';'))
       {
         ImageList images{vexo::Image::New(), vexo::Image::New(), vexo::Image::New()};
@@ -406,11 +312,7 @@ namespace
       }
     }
 
-    // The log is part of the run's output: a log that did not reach standard output fails the run
-    // before the results are published.
-    std::cout.flush();
-    if (!std::cout)
-      throw std::runtime_error("The log could not be written to standard output");
+    // The log is part of the run's output: Publish fails the run when it did not reach standard output.
     outputs.Publish();
     return EXIT_SUCCESS;
   }
@@ -418,17 +320,5 @@ namespace
 
 int main(int argc, char* argv[])
 {
-  try
-  {
-    return Run(argc, argv);
-  }
-  catch (const std::exception& error)
-  {
-    std::cerr << "Error: " << error.what() << std::endl;
-  }
-  catch (...)
-  {
-    std::cerr << "Error: unknown exception" << std::endl;
-  }
-  return EXIT_FAILURE;
+  return vexo::RunMain([&] { return Run(argc, argv); });
 }

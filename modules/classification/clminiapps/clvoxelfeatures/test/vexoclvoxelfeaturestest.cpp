@@ -138,9 +138,17 @@ TEST_F(VoxelFeaturesProgram, ParseFailureAndHelp)
   EXPECT_EQ(1, Run({}).exitCode);
   EXPECT_EQ(1, Run({"-i", m_Volume}).exitCode); // "output" is required
   EXPECT_EQ(1, Run({"-i", m_Volume, "-o", "out/out", "--bogus", "1"}).exitCode);
-  const RunResult help = Run({"--help"});
-  EXPECT_EQ(0, help.exitCode);
-  EXPECT_EQ("", help.out);
+  // Help, asked for in either form and beside other options, prints the help text and reads nothing.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-i", (m_Root / "missing.nii.gz").string(), "-h"}, {"-o", "out/out", "-g", "1", "-h"}})
+  {
+    const RunResult help = Run(arguments);
+    EXPECT_EQ(0, help.exitCode);
+    for (const char* text : {"Global Image Feature calculator", "Classification Tools", "--image, -i", "Input Image",
+                             "Gaussian Filter. Followed by the used variances"})
+      EXPECT_NE(std::string::npos, help.out.find(text)) << text;
+    EXPECT_EQ("", help.err);
+  }
   EXPECT_TRUE(OutputFiles().empty());
 }
 
