@@ -13,14 +13,18 @@ ratios as Markdown tables.
     probability volumes; it is timed from its first read to its last write.
   VexoNativeHeadCTSegmentation: four 256x256x64 cases (project files of a CT and a label image), and
     VexoManualSegmentationEvaluation: a 128x128x32 image with point sets of 6, 4 and 3 points. Their
-    yardsticks do the forest work alone (the same numbers of rows and columns, the forests' settings:
-    100 trees, depth 20, minimum split 5 for the head CT; 40 trees, 0.66 of the rows per tree for the
-    evaluation, 20 repetitions of 5 steps) on matrices prepared beforehand, timed from the first fit
-    to the last prediction. The program's time outside the forest is estimated as its wall time
-    minus the yardstick's.
+    yardsticks do the forest work alone: a plan of the same numbers of rows and columns with the
+    forests' settings (100 trees, depth 20, minimum split 5, 0.6 of the rows per tree for the head
+    CT: one training on 45000 rows of 2 columns, a prediction of every labelled voxel of each case;
+    40 trees and 0.66 for the evaluation: 20 repetitions of 5 steps, each a training on the placed
+    points' rows and a prediction of every mask voxel, 18 columns), on matrices written beforehand,
+    timed from the first fit to the last prediction. The same plan is run with the suite's own
+    forest (VexoForestWorkBenchmark, built with the bench preset); the program's wall time minus
+    that is its time outside the forest.
 
-  python3 bench/imagefolderclassificationbenchmark.py [--bin build/bin] [--work DIR] [--runs 3]
-                                                      [--threads 8] [--only training|headct|evaluation]
+  python3 bench/imagefolderclassificationbenchmark.py [--bin build/bin] [--bench-bin build-bench/bin]
+                                                      [--work DIR] [--runs 3] [--threads 8]
+                                                      [--only training|headct|evaluation]
 
 Needs python3-sklearn (scripts/install-deps.sh installs it). Not run by CI.
 """
@@ -86,6 +90,25 @@ def read_nrrd(path):
     if fields.get("encoding", "raw") != "raw":
         raise ValueError(f"{path}: only raw NRRD is read here")
     return np.frombuffer(data[end + 2:], dtype=types[fields["type"]]).reshape(sizes[::-1])
+
+
+def write_matrix(path, features, labels=None):
+    """Rows and columns as int64, the features column by column, the labels as int32 (zeros when
+    none): the format of forestbenchmark.py, read by VexoForestWorkBenchmark."""
+    features = np.asarray(features, dtype="<f8")
+    labels = np.zeros(features.shape[0], dtype="<i4") if labels is None else np.asarray(labels, dtype="<i4")
+    with open(path, "wb") as file:
+        file.write(np.array(features.shape, dtype="<i8").tobytes())
+        file.write(features.tobytes(order="F"))
+        file.write(labels.tobytes())
+
+
+def read_matrix(path):
+    data = Path(path).read_bytes()
+    rows, columns = np.frombuffer(data[:16], dtype="<i8")
+    features = np.frombuffer(data[16:16 + 8 * rows * columns], dtype="<f8").reshape((columns, rows)).T
+    labels = np.frombuffer(data[16 + 8 * rows * columns:], dtype="<i4")
+    return features, labels
 
 
 def write_project(path, members):
@@ -161,8 +184,14 @@ def prepare_headct(folder, rng):
         chosen = rng.choice(len(values), per_case, replace=False)
         train_rows.append((features[chosen], classes[chosen]))
         predict_rows.append(features)
-    np.savez(folder / "forest.npz", train_x=np.vstack([r[0] for r in train_rows]), train_y=np.concatenate([r[1] for r in train_rows]),
-             **{f"predict{i}": rows for i, rows in enumerate(predict_rows)})
+    forest = folder / "forest"
+    forest.mkdir()
+    write_matrix(forest / "train.bin", np.vstack([r[0] for r in train_rows]), np.concatenate([r[1] for r in train_rows]))
+    plan = ["forest 100 0.6", f"train {forest / 'train.bin'}"]
+    for case, rows in enumerate(predict_rows):
+        write_matrix(forest / f"predict{case}.bin", rows)
+        plan.append(f"predict {forest / f'predict{case}.bin'}")
+    (folder / "plan.txt").write_text("\n".join(plan) + "\n")
 
 
 def prepare_evaluation(folder, rng):
@@ -187,12 +216,25 @@ def prepare_evaluation(folder, rng):
         columns.append(columns[len(columns) % 7] * (1.0 + 0.1 * len(columns)))
     features = np.column_stack([c[mask].astype(np.float64) for c in columns])
     classes = merged[mask]
-    points = []
-    for label, count in zip((1, 2, 3), EVALUATION_POINTS):
-        rows = np.flatnonzero(classes == label)
-        points.append(rng.choice(rows, count, replace=False))
-    np.savez(folder / "forest.npz", features=features, classes=classes, points=np.concatenate(points),
-             counts=np.array(EVALUATION_POINTS))
+    forest = folder / "forest"
+    forest.mkdir()
+    write_matrix(forest / "features.bin", features)
+    groups = [rng.choice(np.flatnonzero(classes == label), count, replace=False) for label, count in zip((1, 2, 3), EVALUATION_POINTS)]
+    plan = []
+    for repetition in range(EVALUATION_REPETITIONS):
+        remaining = [list(rng.permutation(group)) for group in groups]
+        placed = [[r.pop()] for r in remaining]
+        step = 0
+        while any(remaining):
+            rows = np.concatenate([np.array(p) for p in placed])
+            name = forest / f"train{repetition}_{step}.bin"
+            write_matrix(name, features[rows], classes[rows])
+            plan += ["forest 40 0.66", f"train {name}", f"predict {forest / 'features.bin'}"]
+            for group, r in zip(placed, remaining):
+                if r:
+                    group.append(r.pop())
+            step += 1
+    (folder / "plan.txt").write_text("\n".join(plan) + "\n")
 
 
 # --- yardsticks (each runs in a process of its own) --------------------------------------------
@@ -218,41 +260,25 @@ def yardstick_training(work, threads):
     return time.perf_counter() - start
 
 
-def yardstick_headct(work, threads):
+def yardstick_plan(work, threads):
+    """The forest work of the plan with scikit-learn; the files are read before the clock starts."""
     from sklearn.ensemble import RandomForestClassifier
-    data = np.load(work / "forest.npz")
+    plan = [line.split() for line in (work / "plan.txt").read_text().splitlines()]
+    data = {fields[1]: read_matrix(fields[1]) for fields in plan if fields[0] != "forest"}
     start = time.perf_counter()
-    forest = RandomForestClassifier(n_estimators=100, max_depth=20, min_samples_split=5, max_features="sqrt", bootstrap=True,
-                                    max_samples=0.6, n_jobs=threads)
-    forest.fit(data["train_x"], data["train_y"])
-    for case in range(HEADCT_CASES):
-        forest.predict(data[f"predict{case}"])
+    forest = None
+    for fields in plan:
+        if fields[0] == "forest":
+            forest = RandomForestClassifier(n_estimators=int(fields[1]), max_depth=20, min_samples_split=5, max_features="sqrt",
+                                            bootstrap=True, max_samples=float(fields[2]), n_jobs=threads)
+        elif fields[0] == "train":
+            forest.fit(*data[fields[1]])
+        else:
+            forest.predict(data[fields[1]][0])
     return time.perf_counter() - start
 
 
-def yardstick_evaluation(work, threads):
-    from sklearn.ensemble import RandomForestClassifier
-    data = np.load(work / "forest.npz")
-    features, classes, points, counts = data["features"], data["classes"], data["points"], list(data["counts"])
-    rng = np.random.RandomState(SEED)
-    start = time.perf_counter()
-    groups = np.split(points, np.cumsum(counts)[:-1])
-    for _ in range(EVALUATION_REPETITIONS):
-        remaining = [list(rng.permutation(group)) for group in groups]
-        placed = [[r.pop()] for r in remaining if r]
-        while any(remaining):
-            rows = np.concatenate([np.array(p) for p in placed])
-            forest = RandomForestClassifier(n_estimators=40, max_depth=20, min_samples_split=5, max_features="sqrt",
-                                            bootstrap=True, max_samples=0.66, n_jobs=threads)
-            forest.fit(features[rows], classes[rows])
-            forest.predict(features)
-            for group, r in zip(placed, remaining):
-                if r:
-                    group.append(r.pop())
-    return time.perf_counter() - start
-
-
-YARDSTICKS = {"training": yardstick_training, "headct": yardstick_headct, "evaluation": yardstick_evaluation}
+YARDSTICKS = {"training": yardstick_training, "headct": yardstick_plan, "evaluation": yardstick_plan}
 
 
 # --- runs --------------------------------------------------------------------------------------
@@ -279,11 +305,12 @@ def program_command(case, binary, work):
             "-csf", "csf.mps", "-les", "les.mps", "-bra", "bra.mps"]
 
 
-def measure(case, binary, work, runs, threads):
+def measure(case, binary, bench_binary, work, runs, threads):
     env = dict(os.environ, ITK_GLOBAL_DEFAULT_NUMBER_OF_THREADS=str(threads), OMP_NUM_THREADS=str(threads))
-    program, yardstick = [], []
+    program, yardstick, suite_forest = [], [], []
+    forest_work = bench_binary / "VexoForestWorkBenchmark"
     for index in range(runs):
-        sides = ["program", "yardstick"]
+        sides = ["program", "yardstick"] + (["suite forest"] if case != "training" and forest_work.exists() else [])
         if index % 2:
             sides.reverse()
         for side in sides:
@@ -293,12 +320,16 @@ def measure(case, binary, work, runs, threads):
                 (work / "out").mkdir()
                 seconds, mib, _ = timed([str(c) for c in program_command(case, binary, work)], env, work)
                 program.append((seconds, mib))
-            else:
+            elif side == "yardstick":
                 _, mib, out = timed([sys.executable, __file__, "--yardstick", case, "--work", str(work), "--threads", str(threads)], env,
                                     work)
                 yardstick.append((float(out.split()[-1]), mib))
+            else:
+                _, _, out = timed([str(forest_work), str(work / "plan.txt"), str(threads)], env, work)
+                suite_forest.append(float(out.split()[-1]))
     return ((statistics.median(s for s, _ in program), statistics.median(m for _, m in program)),
-            (statistics.median(s for s, _ in yardstick), statistics.median(m for _, m in yardstick)))
+            (statistics.median(s for s, _ in yardstick), statistics.median(m for _, m in yardstick)),
+            statistics.median(suite_forest) if suite_forest else None)
 
 
 PREPARE = {"training": prepare_training, "headct": prepare_headct, "evaluation": prepare_evaluation}
@@ -311,6 +342,8 @@ def main():
     root = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", type=Path, default=root / "build" / "bin")
+    parser.add_argument("--bench-bin", type=Path, default=root / "build-bench" / "bin",
+                        help="where VexoForestWorkBenchmark lies (cmake --preset bench)")
     parser.add_argument("--work", type=Path, default=root / "build" / "imagefolderclassificationbenchmark")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--threads", type=int, default=8)
@@ -329,7 +362,7 @@ def main():
     print("|---|---|---|---|---|")
     estimates = []
     for case in cases:
-        work = arguments.work / case
+        work = (arguments.work / case).resolve()
         if not (work / "ready").exists():
             if work.exists():
                 shutil.rmtree(work)
@@ -337,17 +370,18 @@ def main():
             print(f"writing the inputs of {case} into {work}", file=sys.stderr)
             PREPARE[case](work, np.random.RandomState(SEED))
             (work / "ready").touch()
-        (program, program_mib), (yardstick, yardstick_mib) = measure(case, arguments.bin, work, arguments.runs, arguments.threads)
+        (program, program_mib), (yardstick, yardstick_mib), suite_forest = measure(
+            case, arguments.bin.resolve(), arguments.bench_bin.resolve(), work, arguments.runs, arguments.threads)
         print(f"| {LABELS[case]} | {program:.2f} / {yardstick:.2f} | {program / yardstick:.2f} | "
               f"{program_mib:.0f} / {yardstick_mib:.0f} | {program_mib / yardstick_mib:.2f} |")
         sys.stdout.flush()
-        if case != "training":
-            estimates.append((case, program, yardstick))
+        if suite_forest is not None:
+            estimates.append((case, program, yardstick, suite_forest))
     if estimates:
-        print("\n| program | wall s | forest work alone in scikit-learn, s | outside the forest (estimate), s |")
+        print("\n| program | wall s | forest work alone, scikit-learn / suite, s | outside the forest, s |")
         print("|---|---|---|---|")
-        for case, program, yardstick in estimates:
-            print(f"| {LABELS[case]} | {program:.2f} | {yardstick:.2f} | {program - yardstick:.2f} |")
+        for case, program, yardstick, suite_forest in estimates:
+            print(f"| {LABELS[case]} | {program:.2f} | {yardstick:.2f} / {suite_forest:.2f} | {program - suite_forest:.2f} |")
     print(f"\nload average after: {os.getloadavg()[0]:.2f}")
 
 
