@@ -151,6 +151,17 @@ namespace vexo
     std::string notAnImage;
   };
 
+  /** The first of `loaded`, what vexo::IOUtil::Load gave for `path` (given by the option `option`);
+   *  ProgramFailure with `nothingLoaded` (the detail naming option and file) when it is empty. For
+   *  programs that load several inputs before they test any. */
+  BaseData::Pointer FirstLoadedObject(const std::vector<BaseData::Pointer> &loaded,
+                                      const std::string &path,
+                                      const std::string &option,
+                                      const std::string &nothingLoaded = std::string());
+
+  /** `data`, loaded from `path`, as an image; ProgramFailure with `notAnImage` when it is none. */
+  Image::Pointer RequireImage(const BaseData::Pointer &data, const std::string &path, const std::string &option, const std::string &notAnImage = std::string());
+
   /** Loads `path` (given by the option `option`) with vexo::IOUtil::Load and returns its first
    *  object. ProgramFailure when the loader gives nothing; the loader's own exceptions (no such
    *  file, no reader, a damaged file) pass unchanged and name the path. */

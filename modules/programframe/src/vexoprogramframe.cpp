@@ -178,21 +178,32 @@ namespace vexo
     return static_cast<double>(value);
   }
 
-  BaseData::Pointer LoadFirstObject(const std::string &path, const std::string &option, const std::string &nothingLoaded)
+  BaseData::Pointer FirstLoadedObject(const std::vector<BaseData::Pointer> &loaded,
+                                      const std::string &path,
+                                      const std::string &option,
+                                      const std::string &nothingLoaded)
   {
-    const std::vector<BaseData::Pointer> loaded = IOUtil::Load(path);
     if (loaded.empty() || loaded.front().IsNull())
       throw ProgramFailure(nothingLoaded.empty() ? NothingLoadedDefaultText : nothingLoaded, WhereLoaded(path, option));
     return loaded.front();
   }
 
-  Image::Pointer LoadImage(const std::string &path, const std::string &option, const LoadTexts &texts)
+  Image::Pointer RequireImage(const BaseData::Pointer &data, const std::string &path, const std::string &option, const std::string &notAnImage)
   {
-    const BaseData::Pointer data = LoadFirstObject(path, option, texts.nothingLoaded);
     Image::Pointer image = dynamic_cast<Image *>(data.GetPointer());
     if (image.IsNull())
-      throw ProgramFailure(texts.notAnImage.empty() ? NotAnImageDefaultText : texts.notAnImage, WhereLoaded(path, option));
+      throw ProgramFailure(notAnImage.empty() ? NotAnImageDefaultText : notAnImage, WhereLoaded(path, option));
     return image;
+  }
+
+  BaseData::Pointer LoadFirstObject(const std::string &path, const std::string &option, const std::string &nothingLoaded)
+  {
+    return FirstLoadedObject(IOUtil::Load(path), path, option, nothingLoaded);
+  }
+
+  Image::Pointer LoadImage(const std::string &path, const std::string &option, const LoadTexts &texts)
+  {
+    return RequireImage(LoadFirstObject(path, option, texts.nothingLoaded), path, option, texts.notAnImage);
   }
 
   void RequireWritableExtension(const Image *input, const std::string &extension, bool doubleImages)

@@ -1,0 +1,88 @@
+#ifndef ORVCORETESTHELPERS_H
+#define ORVCORETESTHELPERS_H
+
+// Helpers of ORVCore's tests: a log output that keeps what it receives, and file reading.
+
+#include <itkLogOutput.h>
+#include <itkObjectFactory.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace orvtest
+{
+  /** The test program's default log file, in a scratch folder that lives as long as the program. */
+  std::string DefaultLogFile();
+
+  /** Restores the default log file when a test that moved it ends. */
+  struct DefaultLogFileGuard
+  {
+    ~DefaultLogFileGuard();
+  };
+
+  /** Keeps every entry it receives. Several logger threads may write into it at once. */
+  class CapturingLogOutput : public itk::LogOutput
+  {
+  public:
+    using Self = CapturingLogOutput;
+    using Pointer = itk::SmartPointer<Self>;
+    itkNewMacro(Self);
+    itkTypeMacro(CapturingLogOutput, itk::LogOutput);
+
+    void Flush() override {}
+    void Write(double) override {}
+    void Write(const std::string &content) override
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Entries.push_back(content);
+    }
+    void Write(const std::string &content, double) override { this->Write(content); }
+
+    std::vector<std::string> Entries() const
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      return m_Entries;
+    }
+    void Clear()
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_Entries.clear();
+    }
+
+  protected:
+    CapturingLogOutput() = default;
+
+  private:
+    mutable std::mutex m_Mutex;
+    std::vector<std::string> m_Entries;
+  };
+
+  inline std::string ReadBytes(const std::filesystem::path &path)
+  {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  inline void WriteBytes(const std::filesystem::path &path, const std::string &bytes)
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+  }
+
+  /** Whether `text` starts with `prefix` (messages holding object addresses are matched so). */
+  inline bool StartsWith(const std::string &text, const std::string &prefix)
+  {
+    return text.compare(0, prefix.size(), prefix) == 0;
+  }
+
+  inline bool EndsWith(const std::string &text, const std::string &suffix)
+  {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  }
+} // namespace orvtest
+
+#endif

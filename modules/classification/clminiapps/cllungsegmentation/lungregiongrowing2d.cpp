@@ -1,0 +1,3 @@
+#include "lungregiongrowing.hxx"
+
+VEXO_FOR_SCALAR_TYPES(VEXO_LUNG_INSTANCES, 2)

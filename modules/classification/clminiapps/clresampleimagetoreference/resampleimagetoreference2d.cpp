@@ -1,0 +1,3 @@
+#include "resampleimagetoreference.hxx"
+
+VEXO_FOR_SCALAR_TYPES(VEXO_RESAMPLE_TO_REFERENCE_INSTANCE, 2)

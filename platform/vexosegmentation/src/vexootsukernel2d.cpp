@@ -1,0 +1,3 @@
+#include "vexootsukernel.hxx"
+
+VEXO_FOR_SCALAR_TYPES(VEXO_OTSU_INSTANCE, 2)
