@@ -2,6 +2,7 @@
 
 #include <itkMultiThreaderBase.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -185,30 +186,107 @@ namespace
     EXPECT_EQ(classifier->GetTreeWeights(), Eigen::MatrixXd::Ones(100, 1));
   }
 
-  TEST(VigraRandomForestClassifier, RowsAreBlockedOverTheThreads)
+  TEST(VigraRandomForestClassifier, RowsAreHandedOutInBlocks)
   {
     const struct
     {
       Eigen::Index rows;
-      unsigned threads;
+      Eigen::Index blockRows;
       std::vector<std::pair<Eigen::Index, Eigen::Index>> blocks;
     } cases[] = {
-      {10, 4, {{0, 2}, {2, 4}, {4, 6}, {6, 10}}},
-      {3, 8, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 3}}},
+      {10, 4, {{0, 4}, {4, 8}, {8, 10}}}, // the last block is shorter
+      {8, 4, {{0, 4}, {4, 8}}},
+      {3, 64, {{0, 3}}},
+      {0, 4, {}},
     };
     for (const auto &c : cases)
-      for (unsigned t = 0; t < c.threads; ++t)
-      {
-        const vexo::detail::RowBlock block = vexo::detail::BlockOfRows(c.rows, t, c.threads);
-        EXPECT_EQ(std::make_pair(block.begin, block.end), c.blocks[t]) << c.rows << " rows, thread " << t;
-      }
+    {
+      vexo::detail::RowBlockQueue queue(c.rows, c.blockRows);
+      std::vector<std::pair<Eigen::Index, Eigen::Index>> taken;
+      for (vexo::detail::RowBlock block = queue.Take(); block.begin < block.end; block = queue.Take())
+        taken.emplace_back(block.begin, block.end);
+      EXPECT_EQ(taken, c.blocks) << c.rows << " rows in blocks of " << c.blockRows;
+      EXPECT_EQ(queue.Take().begin, queue.Take().end); // stays empty
+    }
+
+    // two blocks per thread, between 1024 and 32768 rows
+    EXPECT_EQ(vexo::detail::PredictionBlockRows(100000, 8), 6250);
+    EXPECT_EQ(vexo::detail::PredictionBlockRows(100001, 8), 6251);
+    EXPECT_EQ(vexo::detail::PredictionBlockRows(200, 8), 1024);
+    EXPECT_EQ(vexo::detail::PredictionBlockRows(1000000, 8), 32768);
+    EXPECT_EQ(vexo::detail::PredictionBlockRows(100000, 0), 32768);
+
+    // eight threads taking blocks at once: every row handed out exactly once
+    const DefaultThreads threads(8);
+    vexo::detail::RowBlockQueue queue(1000, 7);
+    std::vector<std::atomic<int>> handedOut(1000);
+    vexo::detail::RunOnForestThreads([&](unsigned, unsigned) {
+      for (vexo::detail::RowBlock block = queue.Take(); block.begin < block.end; block = queue.Take())
+        for (Eigen::Index row = block.begin; row < block.end; ++row)
+          ++handedOut[static_cast<std::size_t>(row)];
+    });
+    for (std::size_t row = 0; row < handedOut.size(); ++row)
+      EXPECT_EQ(handedOut[row].load(), 1) << "row " << row;
+  }
+
+  TEST(VigraRandomForestClassifier, PredictionDoesNotDependOnTheThreads)
+  {
+    // 6002 rows: one thread predicts 2 blocks of 3001, three and eight threads 6 of 1024 rows or
+    // fewer, taken in whatever order the threads come; the rows walk the trees eight at a time, and
+    // the odd ones at the end of a block alone. Every row's sums must come out to the bit.
+    const vexotest::Blobs blobs = vexotest::TwoBlobs(3001, 5);
+    Classifier::Pointer classifier;
+    {
+      const DefaultThreads threads(8);
+      classifier = vexotest::TrainedForest(30, vexotest::TwoBlobs(300));
+    }
+    Eigen::MatrixXd treeWeights(30, 1);
+    for (Eigen::Index j = 0; j < 30; ++j)
+      treeWeights(j, 0) = 0.25 + 0.1 * static_cast<double>(j % 7);
+
+    struct Result
+    {
+      Eigen::MatrixXi labels;
+      Eigen::MatrixXd probabilities;
+      Eigen::MatrixXi weightedLabels;
+      Eigen::MatrixXd weightedProbabilities;
+    };
+    auto predictOn = [&](unsigned threadCount) {
+      const DefaultThreads threads(threadCount);
+      Result result;
+      result.labels = classifier->Predict(blobs.features);
+      result.probabilities = classifier->GetPointWiseProbabilities();
+      classifier->SetTreeWeights(treeWeights);
+      result.weightedLabels = classifier->PredictWeighted(blobs.features);
+      result.weightedProbabilities = classifier->GetPointWiseProbabilities();
+      return result;
+    };
+    const Result one = predictOn(1);
+    for (const unsigned threadCount : {3u, 8u})
+    {
+      const Result many = predictOn(threadCount);
+      EXPECT_EQ(many.labels, one.labels) << threadCount << " threads";
+      EXPECT_TRUE((many.probabilities.array() == one.probabilities.array()).all()) << threadCount << " threads";
+      EXPECT_EQ(many.weightedLabels, one.weightedLabels) << threadCount << " threads";
+      EXPECT_TRUE((many.weightedProbabilities.array() == one.weightedProbabilities.array()).all()) << threadCount << " threads";
+    }
+
+    // and they are vigra's own probabilities, to the bit
+    vigra::MultiArray<2, double> vigraProbabilities(vigra::Shape2(blobs.features.rows(), 2));
+    classifier->GetRandomForest().predictProbabilities(vexo::detail::ViewOf(blobs.features), vigraProbabilities);
+    Eigen::Index differing = 0;
+    for (Eigen::Index row = 0; row < blobs.features.rows(); ++row)
+      for (Eigen::Index c = 0; c < 2; ++c)
+        differing += one.probabilities(row, c) != vigraProbabilities(row, c) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    // the weighted vote differs from the plain one, so the weights did reach every block
+    EXPECT_FALSE((one.weightedProbabilities.array() == one.probabilities.array()).all());
 
     // more threads than rows still predict every row
     const DefaultThreads threads(8);
-    const vexotest::Blobs blobs = vexotest::TwoBlobs(20);
-    auto classifier = vexotest::TrainedForest(5, blobs);
     const Eigen::MatrixXi three = classifier->Predict(blobs.features.topRows(3));
-    EXPECT_EQ(three, classifier->Predict(blobs.features).topRows(3));
+    EXPECT_EQ(three, one.labels.topRows(3));
+    EXPECT_TRUE((classifier->GetPointWiseProbabilities().array() == one.probabilities.topRows(3).array()).all());
   }
 
   TEST(VigraRandomForestClassifier, TrainingRefusesBadInput)

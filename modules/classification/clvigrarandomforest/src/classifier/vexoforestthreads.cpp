@@ -2,6 +2,7 @@
 
 #include <itkPlatformMultiThreader.h>
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -22,15 +23,34 @@ namespace vexo
       return share;
     }
 
-    RowBlock BlockOfRows(Eigen::Index rows, unsigned thread, unsigned threads)
+    RowBlockQueue::RowBlockQueue(Eigen::Index rows, Eigen::Index blockRows)
+      : m_Rows(std::max<Eigen::Index>(rows, 0)), m_BlockRows(std::max<Eigen::Index>(blockRows, 1))
+    {
+    }
+
+    RowBlock RowBlockQueue::Take()
     {
       RowBlock block;
-      if (rows <= 0 || threads == 0)
+      // Once past the end, m_Next only grows by one block per late caller: no overflow for any
+      // realistic thread count.
+      const Eigen::Index begin = m_Next.fetch_add(m_BlockRows, std::memory_order_relaxed);
+      if (begin >= m_Rows)
+      {
+        block.begin = block.end = m_Rows;
         return block;
-      const Eigen::Index each = rows / threads;
-      block.begin = thread * each;
-      block.end = thread + 1 == threads ? rows : block.begin + each;
+      }
+      block.begin = begin;
+      block.end = std::min(m_Rows, begin + m_BlockRows);
       return block;
+    }
+
+    Eigen::Index PredictionBlockRows(Eigen::Index rows, unsigned threads)
+    {
+      constexpr Eigen::Index BlocksPerThread = 2;
+      constexpr Eigen::Index Smallest = 1024;
+      constexpr Eigen::Index Largest = 32768;
+      const Eigen::Index blocks = BlocksPerThread * std::max<Eigen::Index>(threads, 1);
+      return std::clamp<Eigen::Index>((rows + blocks - 1) / blocks, Smallest, Largest);
     }
 
     namespace
@@ -60,12 +80,14 @@ namespace vexo
       }
     } // namespace
 
+    unsigned ForestThreadCount() { return itk::MultiThreaderBase::GetGlobalDefaultNumberOfThreads(); }
+
     void RunOnForestThreads(const std::function<void(unsigned, unsigned)> &body)
     {
       ThreadRun run;
       run.body = &body;
       auto threader = itk::PlatformMultiThreader::New();
-      threader->SetNumberOfWorkUnits(itk::MultiThreaderBase::GetGlobalDefaultNumberOfThreads());
+      threader->SetNumberOfWorkUnits(ForestThreadCount());
       threader->SetSingleMethod(&RunThread, &run);
       threader->SingleMethodExecute();
       if (run.error)

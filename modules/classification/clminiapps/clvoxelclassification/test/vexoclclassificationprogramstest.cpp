@@ -1,0 +1,488 @@
+// End-to-end tests of VexoCLVoxelClassification, VexoCLMultiForestPrediction and
+// VexoCLSimpleVoxelClassification on a collection the tests write: two patients of 16 x 16 x 4
+// voxels whose left half (x < 8) is class 1 and right half class 2.
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "vexocoreimage.h"
+#include "vexoimageaccessor.h"
+#include "vexoioutil.h"
+#include "vexoprogramtesthelpers.h"
+#include "vexosmallfilesystem.h"
+
+namespace
+{
+  using ::testing::HasSubstr;
+  using ::testing::Not;
+  namespace fs = std::filesystem;
+
+  constexpr int SizeX = 16;
+  constexpr int SizeY = 16;
+  constexpr int SizeZ = 4;
+  constexpr int Voxels = SizeX * SizeY * SizeZ;
+
+  int ClassAt(int x) { return x < 8 ? 1 : 2; }
+  /** The test region: a box of 12 x 12 x 4 voxels. */
+  bool InBox(int x, int y) { return x >= 2 && x < 14 && y >= 2 && y < 14; }
+
+  template <typename T>
+  void WriteNrrd(const fs::path &path, const char *type, const std::vector<T> &values)
+  {
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file << "NRRD0004\ntype: " << type << "\ndimension: 3\nsizes: " << SizeX << " " << SizeY << " " << SizeZ
+         << "\nspacings: 1 1 1\nencoding: raw\nendian: little\n\n";
+    file.write(reinterpret_cast<const char *>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(T)));
+  }
+
+  /** Voxel values from f(x, y, z), x fastest. */
+  template <typename T, typename F>
+  std::vector<T> Volume(F f)
+  {
+    std::vector<T> values;
+    for (int z = 0; z < SizeZ; ++z)
+      for (int y = 0; y < SizeY; ++y)
+        for (int x = 0; x < SizeX; ++x)
+          values.push_back(static_cast<T>(f(x, y, z)));
+    return values;
+  }
+
+  /** The voxels of an image file, as doubles. */
+  std::vector<double> ReadVoxels(const fs::path &path)
+  {
+    const vexo::Image::Pointer image = vexo::IOUtil::Load<vexo::Image>(path.string());
+    const vexo::ImageReadAccessor read(image.GetPointer());
+    const std::string type = image->GetPixelType().GetComponentTypeAsString();
+    std::vector<double> values;
+    for (std::uint64_t i = 0; i < image->GetNumberOfVoxelsPerVolume(); ++i)
+      values.push_back(type == "double"          ? static_cast<const double *>(read.GetData())[i]
+                       : type == "unsigned_char" || type == "unsigned char" ? static_cast<const unsigned char *>(read.GetData())[i]
+                                                                            : -1.0);
+    return values;
+  }
+
+  /** The link of an item of a data element in a collection file, resolved against its folder; empty
+   *  when the file has no such item. */
+  fs::path ItemFile(const fs::path &collection, const std::string &data, const std::string &item)
+  {
+    const std::string text = vexotest::ReadFile(collection);
+    const std::size_t element = text.find("<data name=\"" + data + "\"");
+    const std::size_t end = text.find("</data>", element);
+    const std::size_t found = text.find("<item name=\"" + item + "\"", element);
+    if (element == std::string::npos || found == std::string::npos || found > end)
+      return {};
+    const std::size_t link = text.find("link=\"", found) + 6;
+    return collection.parent_path() / text.substr(link, text.find('"', link) - link);
+  }
+
+  std::vector<std::string> Lines(const std::string &text)
+  {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line))
+      lines.push_back(line);
+    return lines;
+  }
+
+  std::vector<std::string> Fields(const std::string &line)
+  {
+    std::vector<std::string> fields;
+    std::istringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, ';'))
+      fields.push_back(field);
+    return fields;
+  }
+
+  /** Every file below the folder with its content. */
+  std::map<std::string, std::string> Snapshot(const fs::path &folder)
+  {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file())
+        files[entry.path().lexically_relative(folder).string()] = vexotest::ReadFile(entry.path());
+    return files;
+  }
+
+  const char *const BaseConfiguration = R"([General]
+Patient Collection = coll.xml
+Forest Path = out/model.forest
+Output Folder = out/result
+{Training Group}
+pat1
+{Test Group}
+pat2
+{Modalities}
+F1
+F2
+{Output Filter}
+RESULT
+prob0
+prob1
+prob2
+[Data]
+Training Mask = TRAIN
+Complete Training Mask = TRAIN
+Test Mask = TEST
+Result Mask = RESULT
+Result Propability = prob
+[Forest]
+File to write data to = unused
+Samples per Tree = 0.6
+Precision = 0
+Weight Lambda = 0
+[Evaluation]
+Statistic output file = out/stats.txt
+Statistic short output file = out/short.csv
+Index for short file = run1 # the label of this run
+{LabelsA}
+1
+{LabelsB}
+2
+)";
+
+  class ClassificationPrograms : public ::testing::Test
+  {
+  protected:
+    void SetUp() override
+    {
+      std::mt19937 engine(3);
+      std::uniform_real_distribution<double> noise(-1.0, 1.0);
+      const fs::path &root = m_Folder.Path();
+      for (const std::string patient : {"pat1", "pat2"})
+      {
+        const fs::path folder = root / patient;
+        // one intensity per class plus noise
+        WriteNrrd(folder / "F1.nrrd", "float", Volume<float>([&](int x, int, int) { return (ClassAt(x) == 1 ? 10.0 : 20.0) + noise(engine); }));
+        WriteNrrd(folder / "F2.nrrd", "float", Volume<float>([&](int x, int, int) { return (ClassAt(x) == 1 ? 5.0 : 0.0) + noise(engine); }));
+        WriteNrrd(folder / "F3.nrrd", "float", Volume<float>([&](int, int, int) { return noise(engine); }));
+        // every fourth voxel labelled
+        WriteNrrd(folder / "TRAIN.nrrd", "unsigned char", Volume<unsigned char>([](int x, int y, int z) {
+                    return (x + SizeX * y + SizeX * SizeY * z) % 4 == 0 ? ClassAt(x) : 0;
+                  }));
+        // three classes: x < 5, 5 to 10, above
+        WriteNrrd(folder / "TRAIN3.nrrd", "unsigned char", Volume<unsigned char>([](int x, int y, int z) {
+                    return (x + SizeX * y + SizeX * SizeY * z) % 4 == 0 ? 1 + x / 6 : 0;
+                  }));
+        WriteNrrd(folder / "TRAIN300.nrrd", "unsigned short", Volume<std::uint16_t>([](int x, int y, int z) {
+                    return x == 3 && y == 4 && z == 1 ? 300 : (x + y) % 4 == 0 ? ClassAt(x) : 0;
+                  }));
+        WriteNrrd(folder / "TEST.nrrd", "unsigned char", Volume<unsigned char>([](int x, int y, int) { return InBox(x, y) ? 1 : 0; }));
+        WriteNrrd(folder / "GTV.nrrd", "unsigned char", Volume<unsigned char>([](int x, int y, int) { return InBox(x, y) ? ClassAt(x) : 0; }));
+      }
+      WriteCollection("coll.xml", "TRAIN");
+      WriteCollection("coll300.xml", "TRAIN300");
+      fs::create_directories(root / "out");
+      WriteConfiguration("run.ini", BaseConfiguration);
+    }
+
+    /** The collection of both patients, with `train` as the file of their item TRAIN. */
+    void WriteCollection(const std::string &name, const std::string &train)
+    {
+      std::ofstream file(m_Folder.Path() / name);
+      file << "<col name=\"coll\" >\n";
+      for (const std::string patient : {"pat1", "pat2"})
+      {
+        file << "  <subcol name=\"" << patient << "\" filepath=\"\" id=\"" << patient << "\" >\n";
+        file << "  <data name=\"" << patient << "\" filepath=\"\" id=\"" << patient << "\" >\n";
+        for (const std::string item : {"F1", "F2", "F3", "TRAIN3", "TEST", "GTV"})
+          file << "    <item name=\"" << item << "\" filepath=\"\" link=\"" << patient << "/" << item << ".nrrd\" />\n";
+        file << "    <item name=\"TRAIN\" filepath=\"\" link=\"" << patient << "/" << train << ".nrrd\" />\n";
+        file << "  </data>\n  </subcol>\n";
+      }
+      file << "</col>\n";
+    }
+
+    void WriteConfiguration(const std::string &name, const std::string &text) { std::ofstream(m_Folder.Path() / name) << text; }
+
+    /** The base configuration with `from` replaced by `to`. */
+    static std::string Changed(const std::string &from, const std::string &to)
+    {
+      std::string text = BaseConfiguration;
+      const std::size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    }
+
+    vexotest::ProgramRun Classify(const std::vector<std::string> &arguments)
+    {
+      return vexotest::RunProgram(m_Folder.Path(), VOXEL_CLASSIFICATION_PROGRAM, arguments);
+    }
+
+    /** The result image `item` of pat2 in the result collection of `folder`. */
+    std::vector<double> Result(const fs::path &folder, const std::string &item)
+    {
+      const fs::path file = ItemFile(m_Folder.Path() / folder / "result_collection.xml", "pat2", item);
+      EXPECT_FALSE(file.empty()) << item;
+      return file.empty() ? std::vector<double>() : ReadVoxels(file);
+    }
+
+    std::vector<double> Gtv() { return ReadVoxels(m_Folder.Path() / "pat2" / "GTV.nrrd"); }
+
+    /** The fields of the short report's column `column` in its line `line` (0: the header). */
+    std::string ShortField(const std::string &report, std::size_t line, const std::string &column)
+    {
+      const std::vector<std::string> lines = Lines(report);
+      const std::vector<std::string> header = Fields(lines.at(0));
+      const auto position = std::find(header.begin(), header.end(), column);
+      if (position == header.end() || line >= lines.size())
+        return "(missing)";
+      const std::vector<std::string> fields = Fields(lines[line]);
+      const std::size_t index = static_cast<std::size_t>(position - header.begin());
+      return index < fields.size() ? fields[index] : "(missing)";
+    }
+
+    std::string Read(const std::string &file) { return vexotest::ReadFile(m_Folder.Path() / file); }
+
+    vexotest::ScratchFolder m_Folder{"clclassification"};
+  };
+
+  TEST_F(ClassificationPrograms, TrainsPredictsAndEvaluates)
+  {
+    const vexotest::ProgramRun run = Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=10"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Forest::Number of Trees10\n"));
+    EXPECT_THAT(run.out, HasSubstr("General::Run0(default)\n"));
+    EXPECT_THAT(run.out, HasSubstr("Data::Single Dataset Namenone (default)\n"));
+    EXPECT_THAT(run.out, HasSubstr("-----+------\n"));
+    EXPECT_TRUE(fs::is_regular_file(m_Folder.Path() / "out/model.forest"));
+
+    // the result collection holds the filtered items of pat2 only; no probability of a third class
+    const std::string collection = Read("out/result/result_collection.xml");
+    EXPECT_THAT(collection, HasSubstr("<item name=\"prob1\""));
+    EXPECT_THAT(collection, Not(HasSubstr("pat1")));
+    EXPECT_THAT(collection, Not(HasSubstr("F1")));
+    EXPECT_THAT(collection, Not(HasSubstr("prob2")));
+    const std::vector<double> gtv = Gtv();
+    EXPECT_EQ(Result("out/result", "RESULT"), gtv); // the classes are apart: every test voxel right
+    const std::vector<double> prob0 = Result("out/result", "prob0");
+    const std::vector<double> prob1 = Result("out/result", "prob1");
+    ASSERT_EQ(prob0.size(), static_cast<std::size_t>(Voxels));
+    ASSERT_EQ(prob1.size(), static_cast<std::size_t>(Voxels));
+    for (int i = 0; i < Voxels; ++i)
+    {
+      EXPECT_NEAR(prob0[i] + prob1[i], gtv[i] != 0 ? 1.0 : 0.0, 1e-12) << i;
+      EXPECT_EQ(prob0[i] > prob1[i], gtv[i] == 1) << i;
+    }
+
+    const std::string shortReport = Read("out/short.csv");
+    ASSERT_EQ(Lines(shortReport).size(), 2u);
+    EXPECT_EQ(Lines(shortReport)[0].rfind("Label;ImageName;", 0), 0u);
+    EXPECT_EQ(Lines(shortReport)[1].rfind("run1;", 0), 0u);
+    EXPECT_EQ(ShortField(shortReport, 1, "DICE-Class-0"), "1");
+    EXPECT_EQ(ShortField(shortReport, 1, "DICE-Class-1"), "1");
+    EXPECT_FALSE(Read("out/stats.txt").empty());
+    ASSERT_EQ(Lines(Read("out/stats.txt.timing")).size(), 1u);
+    EXPECT_EQ(Fields(Lines(Read("out/stats.txt.timing"))[0]).size(), 5u);
+
+    // the stored forest alone: the same result, a second report and timing line
+    const std::string forest = Read("out/model.forest");
+    const vexotest::ProgramRun again = Classify({"run.ini", "+", "[General]", "Do_Training=0"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(Result("out/result", "RESULT"), gtv);
+    EXPECT_EQ(Read("out/model.forest"), forest);
+    const std::vector<std::string> reports = Lines(Read("out/short.csv"));
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[2], reports[0]);
+    EXPECT_EQ(Lines(Read("out/stats.txt.timing")).size(), 2u);
+
+    // no arguments: the usage
+    const vexotest::ProgramRun bare = Classify({});
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_THAT(bare.err, HasSubstr("Usage: VexoCLVoxelClassification CONFIGURATION"));
+  }
+
+  TEST_F(ClassificationPrograms, FailedRunsChangeNoFile)
+  {
+    ASSERT_EQ(Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=10"}).exitCode, 0);
+    WriteConfiguration("nooutput.ini", Changed("Output Folder = out/result\n", ""));
+    WriteConfiguration("threefeatures.ini", Changed("F1\nF2\n", "F1\nF2\nF3\n"));
+    WriteConfiguration("semicolon.ini", Changed("run1 #", "run;1 #"));
+    WriteConfiguration("nocollection.xml", "<data name=\"x\" />\n");
+    const std::map<std::string, std::string> before = Snapshot(m_Folder.Path() / "out");
+
+    const struct
+    {
+      std::vector<std::string> arguments;
+      std::string error;
+    } cases[] = {
+      {{"nooutput.ini"}, "Error: Entry doesn't exist General::Output Folder"},
+      {{"run.ini", "missing.ini"}, "Error: Cannot read the configuration file \"missing.ini\": it cannot be opened"},
+      {{"run.ini", "+", "[Forest]", "Number_of_Trees=abc"}, "Error: Not an integer: Forest::Number of Trees is \"abc\""},
+      {{"run.ini", "+", "[Forest]", "Number_of_Trees=0"}, "Error: Invalid value \"0\" for \"Forest::Number of Trees\""},
+      {{"run.ini", "+", "[Forest]", "Samples_per_Tree=nan"}, "Error: Not a finite number: Forest::Samples per Tree is \"nan\""},
+      {{"run.ini", "+", "[General]", "Output_Folder="}, "Error: An empty path: General::Output Folder"},
+      {{"semicolon.ini"}, "Error: Invalid value \"run;1\" for \"Evaluation::Index for short file\""},
+      {{"run.ini", "+", "[Evaluation]", "Statistic_output_file=nowhere/stats.txt"}, "Error: The folder does not exist: nowhere"},
+      {{"threefeatures.ini", "+", "[General]", "Do_Training=0"},
+       "Error: The forest does not fit the features: out/model.forest was trained on 2 features, the list Modalities names 3"},
+      {{"run.ini", "+", "[General]", "Patient_Collection=coll300.xml"},
+       "Error: A training label must be a whole number from 1 to 255: 300 in pat1/pat1/TRAIN of coll300.xml"},
+      {{"run.ini", "+", "[General]", "Patient_Collection=pat1/F1.nrrd"}, "Error: Cannot read the data collection file"},
+      {{"run.ini", "+", "[General]", "Patient_Collection=nocollection.xml"}, "Error: The file holds no data collection: nocollection.xml"},
+      {{"run.ini", "+", "[Data]", "Train_Single_Dataset=1", "Train_Single_Dataset_Name=nobody"},
+       "Error: No voxel to train on: the mask \"TRAIN\" is 0 everywhere in the training group nobody of coll.xml"},
+      {{"run.ini", "+", "[Data]", "Test_Mask=F3_missing"}, "Error: No voxel to classify: the mask \"F3 missing\" is 0 everywhere in the test group pat2 of coll.xml"},
+      {{"run.ini", "+", "[General]", "Do_Training=0", "Forest_Path=pat1/TRAIN.nrrd"}, "Error: The file holds no forest: pat1/TRAIN.nrrd"},
+    };
+    for (const auto &c : cases)
+    {
+      const vexotest::ProgramRun run = Classify(c.arguments);
+      EXPECT_EQ(run.exitCode, 1) << c.error;
+      EXPECT_THAT(run.err, HasSubstr(c.error));
+      EXPECT_THAT(run.out, HasSubstr(c.error.substr(7))) << "the message is also logged";
+      EXPECT_EQ(Snapshot(m_Folder.Path() / "out"), before) << c.error;
+    }
+  }
+
+  TEST_F(ClassificationPrograms, FullDiskChangesNoFile)
+  {
+    const vexotest::SmallFileSystem disk(m_Folder.Path() / "disk", 1 << 20);
+    if (!disk.Mounted())
+      GTEST_SKIP() << disk.Reason();
+    const std::vector<std::string> arguments = {"run.ini",
+                                                "+",
+                                                "[General]",
+                                                "Forest_Path=disk/model.forest",
+                                                "Output_Folder=disk/result",
+                                                "[Evaluation]",
+                                                "Statistic_output_file=disk/stats.txt",
+                                                "Statistic_short_output_file=disk/short.csv",
+                                                "[Forest]",
+                                                "Number_of_Trees=10"};
+    ASSERT_EQ(Classify(arguments).exitCode, 0);
+    // fill what is left of the disk
+    {
+      std::ofstream filler(disk.Path() / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+        filler.flush();
+    }
+    const std::map<std::string, std::string> before = Snapshot(disk.Path());
+    const vexotest::ProgramRun full = Classify(arguments);
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_THAT(full.err, HasSubstr("Error: Cannot save \"disk/"));
+    EXPECT_EQ(Snapshot(disk.Path()), before);
+
+    // with a stored forest from elsewhere the first write is the result collection
+    fs::copy_file(disk.Path() / "model.forest", m_Folder.Path() / "model.forest");
+    std::vector<std::string> predicting = arguments;
+    predicting.insert(predicting.end(), {"[General]", "Do_Training=0", "Forest_Path=model.forest"});
+    const vexotest::ProgramRun export_ = Classify(predicting);
+    EXPECT_EQ(export_.exitCode, 1);
+    EXPECT_THAT(export_.err, HasSubstr("Error: "));
+    EXPECT_EQ(Snapshot(disk.Path()), before);
+  }
+
+  TEST_F(ClassificationPrograms, MultiForestPrediction)
+  {
+    ASSERT_EQ(Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=10"}).exitCode, 0);
+    ASSERT_EQ(Classify({"run.ini", "+", "[General]", "Forest_Path=out/model3.forest", "[Data]", "Training_Mask=TRAIN3", "[Forest]",
+                        "Number_of_Trees=10"})
+                .exitCode,
+              0);
+    fs::remove(m_Folder.Path() / "out/short.csv");
+    fs::remove(m_Folder.Path() / "out/stats.txt.timing");
+    const auto multi = [&](const std::string &forests) {
+      WriteConfiguration("multi.ini", std::string(BaseConfiguration) + "{Forests}\n" + forests);
+      return vexotest::RunProgram(m_Folder.Path(), MULTI_FOREST_PROGRAM, {"multi.ini"});
+    };
+
+    // the same forest twice: two equal reports under two labels
+    const vexotest::ProgramRun twice = multi("out/model.forest\nout/model.forest\n");
+    ASSERT_EQ(twice.exitCode, 0) << twice.err;
+    const std::vector<std::string> reports = Lines(Read("out/short.csv"));
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(reports[1].rfind("run1_0;", 0), 0u);
+    EXPECT_EQ(reports[3].rfind("run1_1;", 0), 0u);
+    EXPECT_EQ(reports[1].substr(7), reports[3].substr(7));
+    EXPECT_EQ(ShortField(Read("out/short.csv"), 1, "DICE-Class-1"), "1");
+    const std::vector<std::string> timing = Lines(Read("out/stats.txt.timing"));
+    ASSERT_EQ(timing.size(), 2u);
+    EXPECT_EQ(Fields(timing[0]).size(), 5u);
+    EXPECT_EQ(Fields(timing[1]).size(), 3u);
+    EXPECT_EQ(Result("out/result", "RESULT"), Gtv());
+
+    // a three-class forest, then a two-class one: the third probability goes
+    const vexotest::ProgramRun three = multi("out/model3.forest\n");
+    ASSERT_EQ(three.exitCode, 0) << three.err;
+    EXPECT_THAT(Read("out/result/result_collection.xml"), HasSubstr("prob2"));
+    const vexotest::ProgramRun mixed = multi("out/model3.forest\nout/model.forest\n");
+    ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
+    EXPECT_THAT(Read("out/result/result_collection.xml"), Not(HasSubstr("prob2")));
+    EXPECT_EQ(Result("out/result", "RESULT"), Gtv());
+
+    // a failing later forest changes no file
+    const std::map<std::string, std::string> before = Snapshot(m_Folder.Path() / "out");
+    const vexotest::ProgramRun failing = multi("out/model.forest\nout/missing.forest\n");
+    EXPECT_EQ(failing.exitCode, 1);
+    EXPECT_THAT(failing.err, HasSubstr("missing.forest"));
+    EXPECT_EQ(Snapshot(m_Folder.Path() / "out"), before);
+  }
+
+  TEST_F(ClassificationPrograms, SimpleVoxelClassification)
+  {
+    const auto simple = [&](const std::vector<std::string> &arguments) {
+      return vexotest::RunProgram(m_Folder.Path(), SIMPLE_CLASSIFICATION_PROGRAM, arguments);
+    };
+    const vexotest::ProgramRun run = simple({"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out2", "-f", "10"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<double> gtv = Gtv();
+    EXPECT_EQ(Result("out2", "RESULT"), gtv);
+    const std::vector<double> prob0 = Result("out2", "prob0");
+    const std::vector<double> prob1 = Result("out2", "prob1");
+    ASSERT_EQ(prob0.size(), static_cast<std::size_t>(Voxels));
+    for (int i = 0; i < Voxels; ++i)
+      EXPECT_NEAR(prob0[i] + prob1[i], gtv[i] != 0 ? 1.0 : 0.0, 1e-12) << i;
+    EXPECT_THAT(Read("out2/result_collection.xml"), Not(HasSubstr("pat1")));
+    EXPECT_THAT(Read("out2/result_collection.xml"), HasSubstr("<item name=\"F1\"")); // every item
+
+    // without an output folder: the working folder
+    const vexotest::ProgramRun here = simple({"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-f", "10", "-s", "simple.txt"});
+    ASSERT_EQ(here.exitCode, 0) << here.err;
+    EXPECT_EQ(Result(".", "RESULT"), gtv);
+    EXPECT_TRUE(fs::is_regular_file(m_Folder.Path() / "simple.txt"));
+
+    // one class (the test box as label item): its probability only, with a warning
+    const vexotest::ProgramRun one = simple({"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "TEST", "-o", "out3", "-f", "3"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_THAT(one.err, HasSubstr("Warning: The training labels hold one class: only its probability, prob0, is written"));
+    EXPECT_THAT(Read("out3/result_collection.xml"), HasSubstr("<item name=\"prob0\""));
+    EXPECT_THAT(Read("out3/result_collection.xml"), Not(HasSubstr("prob1")));
+
+    const struct
+    {
+      std::vector<std::string> arguments;
+      int exitCode;
+      std::string out;
+      std::string err;
+    } cases[] = {
+      {{}, 0, "Simple Random Forest Classifier", ""},
+      {{"--help"}, 0, "Simple Random Forest Classifier", ""},
+      {{"--unknown"}, 1, "", "Simple Random Forest Classifier"}, // the help text on standard error
+      {{"-c", "pat1"}, 1, "", "Error: No data collection file given"},
+      {{"-l", "coll.xml", "-b", "F1", "-s", "stats.txt"}, 1, "", "Error: Invalid value \"\" for \"classmap\""},
+      {{"-l", "coll.xml", "-m", "GTV", "-s", "stats.txt"}, 1, "", "Error: Invalid value \"\" for \"features\""},
+      {{"-l", "coll.xml", "-b", "F1", "-m", "GTV", "-f", "0", "-s", "stats.txt"}, 1, "", "Error: Invalid value \"0\" for \"forestSize\""},
+      {{"-l", "coll.xml", "-b", "F1", "-m", "GTV", "-t", "nobody", "-s", "stats.txt"}, 1, "", "Error: No voxel to classify"},
+    };
+    for (const auto &c : cases)
+    {
+      const vexotest::ProgramRun failed = simple(c.arguments);
+      EXPECT_EQ(failed.exitCode, c.exitCode) << c.err;
+      EXPECT_THAT(failed.out, HasSubstr(c.out));
+      EXPECT_THAT(failed.err, HasSubstr(c.err));
+    }
+    EXPECT_FALSE(fs::exists(m_Folder.Path() / "stats.txt")); // made by a successful run only
+  }
+} // namespace
