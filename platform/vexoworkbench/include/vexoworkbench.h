@@ -25,8 +25,8 @@ namespace vexo
 
   /** The desktop application without its event loop: the plug-in framework with the built-in
    *  plug-ins, the registry of the started plug-ins' declarations, and the workbench window (not
-   *  shown) with the data manager open, all on one data storage. Needs the QApplication; GUI
-   *  thread only. */
+   *  shown) with the data manager open and vexo::StatusBar's texts in its status bar, all on one
+   *  data storage. Needs the QApplication; one at a time; GUI thread only. */
   class VEXOWORKBENCH_EXPORT Workbench
   {
   public:

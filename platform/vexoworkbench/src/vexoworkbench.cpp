@@ -7,6 +7,9 @@
 #include "veltraextensionregistry.h"
 #include "veltraextensiontype.h"
 #include "veltraworkbenchwindow.h"
+#include "vexostatusbar.h"
+
+#include <QStatusBar>
 
 namespace vexo
 {
@@ -24,11 +27,21 @@ namespace vexo
       }
       void stop(ctkPluginContext *) override {}
     };
+
+    /** The status bar's texts in the window's status bar. The toolkit passes Latin-1 texts. */
+    class WindowStatusBar : public StatusBarImplementation
+    {
+    public:
+      QMainWindow *window = nullptr;
+      void DisplayText(const char *text) override { window->statusBar()->showMessage(QString::fromLatin1(text)); }
+      void DisplayErrorText(const char *text) override { window->statusBar()->showMessage(QString::fromLatin1(text)); }
+    };
   } // namespace
 
   struct Workbench::BuiltIns
   {
     DataManagerActivator dataManager;
+    WindowStatusBar statusBar;
   };
 
   Workbench::Workbench(DataStorage *storage)
@@ -42,12 +55,15 @@ namespace vexo
     m_Framework->installBuiltIn(QString::fromLatin1(DataManagerPluginId), &m_BuiltIns->dataManager);
     m_Window = std::make_unique<veltra::WorkbenchWindow>(m_Registry.get());
     m_Window->setWindowTitle(QStringLiteral("Vexo Workbench"));
+    m_BuiltIns->statusBar.window = m_Window.get();
+    StatusBar::SetImplementation(&m_BuiltIns->statusBar);
     m_Window->ShowView(QString::fromLatin1(DataManagerViewId), Qt::LeftDockWidgetArea);
   }
 
   Workbench::~Workbench()
   {
     m_Window->CloseAllViews();
+    StatusBar::SetImplementation(nullptr);
     m_Window.reset();
     SetWorkbenchDataStorage(nullptr);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -17,6 +18,7 @@
 #include "vexodatanodeselection.h"
 #include "vexoguitesting.h"
 #include "vexolabelsetimage.h"
+#include "vexostatusbar.h"
 #include "vexoworkbenchfixture.h"
 
 namespace
@@ -217,5 +219,20 @@ namespace
     EXPECT_EQ(workbench->GetWindow().GetViewDock(QStringLiteral("org.vexo.test.throwing")), nullptr);
     EXPECT_TRUE(OpenView(TestViewId).IsNotNull());
     EXPECT_TRUE(OpenView(QStringLiteral("org.vexo.test.unknown")).IsNull());
+  }
+} // namespace
+
+namespace
+{
+  using StatusBarTest = vexotest::WorkbenchTest;
+
+  TEST_F(StatusBarTest, TextsOfTheToolkitsStatusBarShowInTheWindow)
+  {
+    vexo::StatusBar::GetInstance()->DisplayErrorText("No valid algorithm is selected. ABORTING.");
+    EXPECT_EQ(workbench->GetWindow().statusBar()->currentMessage(), QStringLiteral("No valid algorithm is selected. ABORTING."));
+    vexo::StatusBar::GetInstance()->DisplayText("Ready");
+    EXPECT_EQ(workbench->GetWindow().statusBar()->currentMessage(), QStringLiteral("Ready"));
+    workbench.reset();
+    vexo::StatusBar::GetInstance()->DisplayText("no window: nowhere");
   }
 } // namespace
