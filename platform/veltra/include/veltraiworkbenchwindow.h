@@ -24,7 +24,8 @@ namespace veltra
     virtual IViewPart::Pointer ShowView(const QString &viewId) = 0;
     /** The open view of `viewId`, or null. */
     virtual IViewPart::Pointer FindView(const QString &viewId) const = 0;
-    /** Closes `view`: the part is destroyed, then its widgets. */
+    /** Closes `view`: the part is destroyed, then its widgets (once control is back in the event
+     *  loop when the caller still holds the part). */
     virtual void HideView(const IViewPart::Pointer &view) = 0;
   };
 } // namespace veltra

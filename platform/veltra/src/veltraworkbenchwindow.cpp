@@ -301,9 +301,20 @@ namespace veltra
     std::unique_ptr<OpenView> view = std::move(*found);
     m_Views.erase(found);
     m_SelectionService->PartClosed(viewId);
-    // The part goes first: its destructor may still use its widgets.
+    // The part goes first: its destructor may still use its widgets. When the caller still holds
+    // the part (HideView(FindView(id))), the widgets go once control is back in the event loop.
+    const bool held = view->part->GetReferenceCount() > 1;
     view->part = nullptr;
-    delete view->dock;
+    if (held)
+    {
+      // Out of sight and out of lookups by name until then.
+      this->removeDockWidget(view->dock);
+      view->dock->setObjectName(QString());
+      view->dock->widget()->setObjectName(QString());
+      QTimer::singleShot(0, this, [dock = QPointer<QDockWidget>(view->dock)] { delete dock.data(); });
+    }
+    else
+      delete view->dock;
   }
 
   void WorkbenchWindow::CloseAllViews()

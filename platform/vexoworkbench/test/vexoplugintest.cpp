@@ -38,10 +38,19 @@ namespace
     return ids;
   }
 
-  QStringList DeclaredViews(const vexo::Workbench &workbench)
+  /** The declarations under `point` of the built-in plug-ins and the test plug-ins: other plug-ins
+   *  of the build's plug-in folder may declare more. */
+  std::vector<veltra::ConfigurationElement> OwnDeclarations(const vexo::Workbench &workbench, const char *point)
   {
-    return Ids(workbench.GetExtensionRegistry().GetConfigurationElementsFor(QString::fromLatin1(veltra::ViewsExtensionPoint)));
+    std::vector<veltra::ConfigurationElement> own;
+    for (const auto &element : workbench.GetExtensionRegistry().GetConfigurationElementsFor(QString::fromLatin1(point)))
+      if (element.GetContributor().startsWith(QStringLiteral("org.vexo.gui.qt.testview")) ||
+          element.GetContributor() == QLatin1String("org.vexo.gui.qt.datamanager"))
+        own.push_back(element);
+    return own;
   }
+
+  QStringList DeclaredViews(const vexo::Workbench &workbench) { return Ids(OwnDeclarations(workbench, veltra::ViewsExtensionPoint)); }
 
   QStringList PluginIds(const ctkPluginFramework &framework)
   {
@@ -97,16 +106,17 @@ namespace
 
     const veltra::ExtensionRegistry &registry = workbench->GetExtensionRegistry();
     EXPECT_EQ(DeclaredViews(*workbench), (QStringList{QStringLiteral("org.vexo.views.datamanager"), TestViewId}));
-    const veltra::ConfigurationElement view =
-      registry.GetConfigurationElementsFor(QString::fromLatin1(veltra::ViewsExtensionPoint)).back();
+    EXPECT_EQ(Ids(registry.GetConfigurationElementsFor(QString::fromLatin1(veltra::ViewsExtensionPoint))).first(),
+              QStringLiteral("org.vexo.views.datamanager"))
+      << "built-in plug-ins start first";
+    const veltra::ConfigurationElement view = OwnDeclarations(*workbench, veltra::ViewsExtensionPoint).back();
     EXPECT_EQ(view.GetAttributeNames(), (QStringList{"id", "name", "class", "category"}));
     EXPECT_EQ(view.GetAttribute(QStringLiteral("class")), QString::fromLatin1(TestViewClass));
     EXPECT_EQ(view.GetContributor(), TestPluginId);
     ASSERT_EQ(view.GetChildren(QStringLiteral("keywordReference")).size(), 1u);
     EXPECT_EQ(view.GetChildren(QStringLiteral("keywordReference"))[0].GetAttribute(QStringLiteral("id")), TestViewId + ".ViewKeyword");
     EXPECT_TRUE(view.GetChildren(QStringLiteral("description"))[0].GetValue().startsWith(QStringLiteral("Exercises the platform")));
-    const auto keywords = registry.GetConfigurationElementsFor(QString::fromLatin1(veltra::KeywordsExtensionPoint));
-    EXPECT_EQ(Ids(keywords, QStringLiteral("label")), (QStringList{"Test", "Selection", "Storage"}));
+    EXPECT_EQ(Ids(OwnDeclarations(*workbench, veltra::KeywordsExtensionPoint), QStringLiteral("label")), (QStringList{"Test", "Selection", "Storage"}));
 
     // Opened by id, from code and from the Views menu: one part, built once.
     const veltra::IViewPart::Pointer part = OpenView(TestViewId);
@@ -165,7 +175,10 @@ namespace
 
     // Only the malformed plug-in's declarations are gone; the others stay and open.
     EXPECT_EQ(DeclaredViews(*workbench), (QStringList{"org.vexo.views.datamanager", TestViewId}));
-    EXPECT_EQ(workbench->GetExtensionRegistry().GetContributors(), (QStringList{"org.vexo.gui.qt.datamanager", TestPluginId}));
+    const QStringList contributors = workbench->GetExtensionRegistry().GetContributors();
+    EXPECT_TRUE(contributors.contains(TestPluginId));
+    EXPECT_FALSE(contributors.contains(MalformedPluginId));
+    EXPECT_FALSE(contributors.contains(UnresolvedPluginId));
     EXPECT_FALSE(workbench->IsViewDeclared(QStringLiteral("org.vexo.views.testview.malformed")));
     EXPECT_TRUE(OpenView(TestViewId).IsNotNull());
   }
@@ -198,7 +211,13 @@ namespace
     {
       vexo::Workbench workbench;
       workbench.LoadPlugins({ctkPluginFramework::defaultPluginFolder()});
-      EXPECT_EQ(PluginIds(workbench.GetPluginFramework()), (QStringList{"org.vexo.gui.qt.common", "org.vexo.gui.qt.datamanager", TestPluginId}));
+      const QStringList ids = PluginIds(workbench.GetPluginFramework());
+      EXPECT_TRUE(ids.contains(TestPluginId));
+      EXPECT_FALSE(ids.contains(UnresolvedPluginId));
+      EXPECT_FALSE(ids.contains(MalformedPluginId));
+      for (const ctkPlugin *plugin : workbench.GetPluginFramework().getPlugins())
+        EXPECT_TRUE(plugin->isBuiltIn() || QFileInfo(plugin->getLocation()).absolutePath() == ctkPluginFramework::defaultPluginFolder())
+          << plugin->getLocation().toStdString();
     }
     // The program too: a plug-in loaded from there would log that it cannot start or parse.
     const vexotest::ProgramRun run = vexotest::RunProgram(work.Path(), VEXO_WORKBENCH_PROGRAM, {"--screenshot", work.Path().string()});

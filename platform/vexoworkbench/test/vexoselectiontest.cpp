@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -38,10 +40,14 @@ namespace
     }
   };
 
+  /** Whether the last ListeningView destroyed found the widget it was built on still alive. */
+  bool WidgetsAliveAtDestruction = false;
+
   /** A view that records the node selections it is given. */
   class ListeningView : public QvexoAbstractView
   {
   public:
+    ~ListeningView() override { WidgetsAliveAtDestruction = !m_Parent.isNull(); }
     std::vector<std::pair<QString, QStringList>> heard;
     void SetFocus() override {}
     void Publish(const veltra::ISelection::ConstPointer &selection)
@@ -50,7 +56,7 @@ namespace
     }
 
   protected:
-    void CreateQtPartControl(QWidget *) override {}
+    void CreateQtPartControl(QWidget *parent) override { m_Parent = parent; }
     void OnSelectionChanged(veltra::IWorkbenchPart::Pointer source, const QList<vexo::DataNode::Pointer> &nodes) override
     {
       QStringList names;
@@ -58,6 +64,9 @@ namespace
         names.append(QString::fromStdString(node->GetName()));
       heard.emplace_back(source->GetSite()->GetId(), names);
     }
+
+  private:
+    QPointer<QWidget> m_Parent;
   };
 
   class ThrowingView : public QvexoAbstractView
@@ -207,6 +216,26 @@ namespace
     workbench->GetWindow().HideView(workbench->GetWindow().FindView(TestViewId));
     ASSERT_TRUE(OpenView(TestViewId).IsNotNull());
     EXPECT_EQ(ViewObject(TestViewId)->property("selectedNodes").toStringList(), QStringList{"PET"});
+  }
+
+  TEST_F(SelectionTest, ClosingAViewDestroysThePartBeforeItsWidgets)
+  {
+    DeclareTestParts(*workbench);
+    veltra::WorkbenchWindow &window = workbench->GetWindow();
+    const QString listener = QStringLiteral("org.vexo.test.listener");
+    ASSERT_TRUE(OpenView(listener).IsNotNull());
+    WidgetsAliveAtDestruction = false;
+    window.HideView(window.FindView(listener));
+    EXPECT_TRUE(WidgetsAliveAtDestruction);
+    EXPECT_EQ(window.GetViewDock(listener), nullptr);
+
+    // The dock's close button closes the view the same way, once its close event is over.
+    ASSERT_TRUE(OpenView(listener).IsNotNull());
+    WidgetsAliveAtDestruction = false;
+    window.GetViewDock(listener)->close();
+    QTRY_VERIFY(window.FindView(listener).IsNull());
+    EXPECT_TRUE(WidgetsAliveAtDestruction);
+    EXPECT_EQ(window.GetOpenViewIds(), QStringList{DataManagerId});
   }
 
   TEST_F(SelectionTest, ThrowingCreateQtPartControlIsLoggedAndTheWorkbenchRunsOn)
