@@ -19,6 +19,8 @@ packages=(
   libfftw3-dev libqt5opengl5-dev libgdcm-tools
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # a font for the headless GUI tests and screenshots: without one Qt draws no text
+  fonts-dejavu-core
   # the forest benchmark's comparison with scikit-learn (bench/forestbenchmark.py)
   python3-sklearn
   # sample volumes (KmeansTest_T1UCharRaw.nii.gz and others)

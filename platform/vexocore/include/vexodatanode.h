@@ -13,6 +13,8 @@
 
 namespace vexo
 {
+  class BaseRenderer;
+
   /** A node of the data storage: a named handle on one data object, with the properties that say
    *  how it is shown. */
   class VEXOCORE_EXPORT DataNode : public itk::DataObject
@@ -30,15 +32,22 @@ namespace vexo
 
     /** The boolean property that tells whether the node's image is a mask. */
     static constexpr const char *BinaryPropertyKey = "binary";
+    /** The string property that holds the node's name: views and the data manager read and set
+     *  the name through it. */
+    static constexpr const char *NamePropertyKey = "name";
+    /** The boolean property that tells whether the node is selected in the data manager. */
+    static constexpr const char *SelectedPropertyKey = "selected";
 
-    std::string GetName() const { return m_Name; }
-    void SetName(const std::string &name)
-    {
-      if (name == m_Name)
-        return;
-      m_Name = name;
-      this->Modified();
-    }
+    /** The "name" string property (the node's own, else its data's); empty when there is none. */
+    std::string GetName() const;
+    /** Sets the node's own "name" string property and marks the node modified when the name changes. */
+    void SetName(const std::string &name);
+
+    /** Sets the node's "selected" flag. The flag is one for every renderer: `renderer` is accepted
+     *  for callers that name one. */
+    void SetSelected(bool selected, const BaseRenderer *renderer = nullptr);
+    /** The node's "selected" flag; false when it was never set. */
+    bool IsSelected(const BaseRenderer *renderer = nullptr) const;
 
     /** The data object the node holds (shared, not copied), or null. */
     BaseData *GetData() const { return m_Data; }
@@ -61,7 +70,6 @@ namespace vexo
     ~DataNode() override = default;
 
   private:
-    std::string m_Name;
     BaseData::Pointer m_Data;
     PropertyList::Pointer m_PropertyList = PropertyList::New();
   };

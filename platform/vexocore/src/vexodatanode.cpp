@@ -5,6 +5,33 @@
 
 namespace vexo
 {
+  std::string DataNode::GetName() const
+  {
+    const auto *name = dynamic_cast<const StringProperty *>(this->GetProperty(NamePropertyKey));
+    return name != nullptr ? name->GetValue() : std::string();
+  }
+
+  void DataNode::SetName(const std::string &name)
+  {
+    auto *current = dynamic_cast<StringProperty *>(m_PropertyList->GetProperty(NamePropertyKey));
+    // An empty name on an unnamed node changes nothing, as it never did.
+    if (current != nullptr ? current->GetValue() == name : name.empty() && this->GetName().empty())
+      return;
+    if (current != nullptr)
+      current->SetValue(name);
+    else
+      m_PropertyList->SetProperty(NamePropertyKey, StringProperty::New(name));
+    this->Modified();
+  }
+
+  void DataNode::SetSelected(bool selected, const BaseRenderer *) { m_PropertyList->SetBoolProperty(SelectedPropertyKey, selected); }
+
+  bool DataNode::IsSelected(const BaseRenderer *) const
+  {
+    bool selected = false;
+    return m_PropertyList->GetBoolProperty(SelectedPropertyKey, selected) && selected;
+  }
+
   void DataNode::SetData(BaseData *data)
   {
     if (data == m_Data.GetPointer())

@@ -25,6 +25,30 @@ namespace vexo
     constexpr double EdgeTolerance = 1e-6;
   } // namespace
 
+  NodePredicateBase::~NodePredicateBase() = default;
+
+  DataStorage::SetOfObjects::ConstPointer DataStorage::GetSubset(const NodePredicateBase *condition) const
+  {
+    const SetOfObjects::ConstPointer all = this->GetAll();
+    if (condition == nullptr)
+      return all;
+    std::vector<DataNode::Pointer> nodes;
+    for (const DataNode::Pointer &node : *all)
+      if (condition->CheckNode(node))
+        nodes.push_back(node);
+    return MakeSet(nodes).GetPointer();
+  }
+
+  DataNode *DataStorage::GetNamedNode(const std::string &name) const
+  {
+    // The set is held: a range over the temporary pointer's object would outlive it.
+    const SetOfObjects::ConstPointer all = this->GetAll();
+    for (const DataNode::Pointer &node : *all)
+      if (node->GetName() == name)
+        return node;
+    return nullptr;
+  }
+
   TimeGeometry::Pointer DataStorage::ComputeBoundingGeometry3D(const SetOfObjects *input) const
   {
     if (input == nullptr)
@@ -95,6 +119,7 @@ namespace vexo
     if (parent != nullptr && !this->Exists(parent))
       vexoThrow() << "DataStorage::Add: the parent node \"" << parent->GetName() << "\" is not in the data storage";
     m_Entries.push_back({node, parent});
+    this->InvokeEvent(NodeAddedEvent(node));
     this->Modified();
   }
 
@@ -105,7 +130,12 @@ namespace vexo
       return;
     // The entry keeps the node alive until every link to it is gone.
     const DataNode::Pointer removed = found->node;
-    m_Entries.erase(found);
+    this->InvokeEvent(NodeRemovedEvent(removed));
+    // An observer may have changed the entries.
+    const auto entry = std::find_if(m_Entries.begin(), m_Entries.end(), [&](const Entry &e) { return e.node == removed; });
+    if (entry == m_Entries.end())
+      return;
+    m_Entries.erase(entry);
     for (Entry &entry : m_Entries)
       if (entry.parent == removed)
         entry.parent = nullptr;

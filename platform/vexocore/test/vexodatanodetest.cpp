@@ -120,3 +120,29 @@ namespace
     EXPECT_FALSE(color->AssignProperty(*vexo::BoolProperty::New(true)));
   }
 } // namespace
+
+namespace
+{
+  TEST(DataNode, NameIsTheNamePropertyAndSelectionAFlag)
+  {
+    auto node = vexo::DataNode::New();
+    // A view names its result node through the property; GetName reads it.
+    node->SetProperty(vexo::DataNode::NamePropertyKey, vexo::StringProperty::New("CT::LoG"));
+    EXPECT_EQ(node->GetName(), "CT::LoG");
+    node->SetName("CT");
+    auto *name = dynamic_cast<vexo::StringProperty *>(node->GetProperty("name", false));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetValue(), "CT");
+    // A "name" that is not text is no name.
+    node->SetProperty("name", vexo::IntProperty::New(3));
+    EXPECT_EQ(node->GetName(), "");
+    node->SetName(std::string("a\0b", 3));
+    EXPECT_EQ(node->GetName(), std::string("a\0b", 3));
+
+    EXPECT_FALSE(node->IsSelected());
+    node->SetSelected(true);
+    EXPECT_TRUE(node->IsSelected());
+    node->SetSelected(false, nullptr);
+    EXPECT_FALSE(node->IsSelected());
+  }
+} // namespace

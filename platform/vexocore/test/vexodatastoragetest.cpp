@@ -54,6 +54,31 @@ namespace
     EXPECT_TRUE(Nodes(storage->GetSources(mask)).empty());
   }
 
+  TEST(StandaloneDataStorage, TellsObserversOfEachNodeAddedAndRemoved)
+  {
+    auto storage = vexo::StandaloneDataStorage::New();
+    auto image = MakeNode(nullptr, "image");
+    auto mask = MakeNode(nullptr, "mask");
+    std::vector<std::string> heard;
+    storage->AddObserver(vexo::NodeAddedEvent(), [&](const itk::EventObject &e) {
+      heard.push_back("added " + static_cast<const vexo::NodeAddedEvent &>(e).GetNode()->GetName());
+    });
+    storage->AddObserver(vexo::NodeRemovedEvent(), [&](const itk::EventObject &e) {
+      const vexo::DataNode *node = static_cast<const vexo::NodeRemovedEvent &>(e).GetNode();
+      heard.push_back("removing " + node->GetName() + (storage->Exists(node) ? " (still there)" : ""));
+    });
+    storage->AddObserver(itk::ModifiedEvent(), [&](const itk::EventObject &) { heard.push_back("modified"); });
+    storage->Add(image);
+    storage->Add(mask, image);
+    storage->Remove(image);
+    storage->Remove(image);
+    storage->Modified();
+    EXPECT_EQ(heard, (std::vector<std::string>{"added image", "modified", "added mask", "modified", "removing image (still there)", "modified",
+                                               "modified"}));
+    EXPECT_EQ(storage->GetNamedNode("mask"), mask.GetPointer());
+    EXPECT_EQ(storage->GetNamedNode("image"), nullptr);
+  }
+
   // The bounding geometry's grid: origin (voxel 0's centre), spacing, and the voxel counts.
   struct Grid
   {

@@ -1,7 +1,9 @@
 #include "vexolabelsetimage.h"
 
 #include <cmath>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "vexoadoptitkimagememory.h"
 #include "vexoexception.h"
@@ -23,6 +25,22 @@ namespace vexo
         return static_cast<unsigned long long>(value) <= 65535;
     }
 
+    /** A colour of its own for each label value: hues a golden angle apart, so that neighbouring
+     *  values differ clearly; black for 0. */
+    Color LabelColor(Label::PixelType value)
+    {
+      Color color;
+      color.Fill(0.0f);
+      if (value == 0)
+        return color;
+      const double hue = std::fmod(value * 0.6180339887498949, 1.0) * 6.0;
+      const int sector = static_cast<int>(hue);
+      const float f = static_cast<float>(hue - sector), s = 0.8f, p = 1.0f - s, q = 1.0f - s * f, t = 1.0f - s * (1.0f - f);
+      const float rgb[6][3] = {{1.0f, t, p}, {q, 1.0f, p}, {p, 1.0f, t}, {p, q, 1.0f}, {t, p, 1.0f}, {1.0f, p, q}};
+      color.Set(rgb[sector % 6][0], rgb[sector % 6][1], rgb[sector % 6][2]);
+      return color;
+    }
+
     /** An empty ITK image of T on the grid of `source`. */
     template <typename T, typename SourceImage>
     typename itk::Image<T, SourceImage::ImageDimension>::Pointer MakeImageOnGrid(const SourceImage *source)
@@ -39,6 +57,7 @@ namespace vexo
   {
     if (image.IsNull())
       vexoThrow() << LabelSetNoImageText;
+    std::vector<bool> present(65536, false);
     AccessByItk(static_cast<const Image *>(image.GetPointer()), [&](auto *view) {
       auto labels = MakeImageOnGrid<PixelType>(view);
       // A view covers the whole image in one buffer: plain loops instead of region iterators.
@@ -50,11 +69,45 @@ namespace vexo
         if (!IsLabelValue(in[i]))
           vexoThrow() << LabelSetValueText << +in[i] << " at " << view->ComputeIndex(static_cast<itk::OffsetValueType>(i));
         out[i] = static_cast<PixelType>(in[i]);
+        present[out[i]] = true;
       }
       AdoptItkImageMemory(labels.GetPointer(), this, nullptr, false);
     });
     // The source's own geometry, not one rebuilt from the ITK view.
     this->SetTimeGeometry(image->GetTimeGeometry()->CloneTimeGeometry());
+
+    auto labels = LabelSet::New();
+    auto label = Label::New();
+    for (unsigned int value = 0; value < present.size(); ++value)
+    {
+      if (!present[value])
+        continue;
+      label->SetValue(static_cast<PixelType>(value));
+      label->SetName(value == 0 ? std::string(LabelSetExteriorName) : LabelSetLabelNamePrefix + std::to_string(value));
+      label->SetColor(LabelColor(label->GetValue()));
+      labels->AddLabel(label);
+    }
+    m_Layers = {labels};
+    m_ActiveLayer = 0;
+    this->Modified();
+  }
+
+  LabelSet *LabelSetImage::GetLabelSet(unsigned int layer) const
+  {
+    if (layer >= m_Layers.size())
+      vexoThrow() << LabelSetNoLayerText << layer << " (the image has " << m_Layers.size() << ")";
+    return m_Layers[layer];
+  }
+
+  void LabelSetImage::AddLabelSetToLayer(unsigned int layer, const LabelSet *labelSet)
+  {
+    if (labelSet == nullptr)
+      vexoThrow() << LabelSetNoSetText;
+    LabelSet *target = this->GetLabelSet(layer);
+    // Copied first: the set may be this layer itself.
+    for (const Label::Pointer &label : labelSet->GetLabels())
+      target->AddLabel(label);
+    this->Modified();
   }
 
   Image::Pointer LabelSetImage::CreateLabelMask(PixelType label) const

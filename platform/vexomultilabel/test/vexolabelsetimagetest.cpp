@@ -131,4 +131,57 @@ namespace
     }
     EXPECT_THROW(vexo::LabelSetImage::New()->CreateLabelMask(0), vexo::Exception);
   }
+
+  std::vector<unsigned short> Values(const vexo::LabelSet *set)
+  {
+    std::vector<unsigned short> values;
+    for (const auto &label : set->GetLabels())
+      values.push_back(label->GetValue());
+    return values;
+  }
+
+  TEST(LabelSetImage, OneLabelPerValueInLayerZeroAndLabelSetsMergedByValue)
+  {
+    auto labels = vexo::LabelSetImage::New();
+    EXPECT_EQ(labels->GetNumberOfLayers(), 0u);
+    EXPECT_THROW(labels->GetLabelSet(0), vexo::Exception);
+    labels->InitializeByLabeledImage(MakeImageFromValues<int>({2, 2}, {0, 3, 1, 3}));
+
+    // One label per value found, 0 included, in layer 0, the active layer.
+    EXPECT_EQ(labels->GetActiveLayer(), 0u);
+    ASSERT_EQ(labels->GetNumberOfLayers(), 1u);
+    vexo::LabelSet *layer = labels->GetLabelSet(labels->GetActiveLayer());
+    EXPECT_EQ(Values(layer), (std::vector<unsigned short>{0, 1, 3}));
+    EXPECT_EQ(layer->GetLabel(0)->GetName(), vexo::LabelSetExteriorName);
+    EXPECT_EQ(layer->GetLabel(3)->GetName(), "Label 3");
+    EXPECT_NE(layer->GetLabel(1)->GetColor(), layer->GetLabel(3)->GetColor());
+    EXPECT_EQ(layer->GetLabel(2), nullptr);
+    EXPECT_THROW(labels->GetLabelSet(1), vexo::Exception);
+
+    // A set naming 3 "tumour" renames and recolours 3, keeps 1, and adds 7.
+    auto tumour = vexo::Label::New();
+    tumour->SetValue(3);
+    tumour->SetName("tumour");
+    vexo::Color red;
+    red.Set(1.0f, 0.0f, 0.0f);
+    tumour->SetColor(red);
+    auto extra = vexo::Label::New();
+    extra->SetValue(7);
+    extra->SetName("vessel");
+    auto set = vexo::LabelSet::New();
+    set->AddLabel(tumour);
+    set->AddLabel(extra);
+    const vexo::Color colourOfOne = layer->GetLabel(1)->GetColor();
+    labels->AddLabelSetToLayer(labels->GetActiveLayer(), set);
+    EXPECT_EQ(Values(layer), (std::vector<unsigned short>{0, 1, 3, 7}));
+    EXPECT_EQ(layer->GetLabel(3)->GetName(), "tumour");
+    EXPECT_EQ(layer->GetLabel(3)->GetColor(), red);
+    EXPECT_EQ(layer->GetLabel(1)->GetName(), "Label 1");
+    EXPECT_EQ(layer->GetLabel(1)->GetColor(), colourOfOne);
+    // Copies: renaming the set's label later leaves the layer's.
+    tumour->SetName("edited");
+    EXPECT_EQ(layer->GetLabel(3)->GetName(), "tumour");
+    EXPECT_THROW(labels->AddLabelSetToLayer(1, set), vexo::Exception);
+    EXPECT_THROW(labels->AddLabelSetToLayer(0, nullptr), vexo::Exception);
+  }
 } // namespace

@@ -1,7 +1,6 @@
 #include "qvexoregisterclasses.h"
 #include "qvexorenderwindow.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -9,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "vexocoreimage.h"
@@ -19,28 +17,6 @@
 
 namespace
 {
-  /** The one application object of the tests, made without a display before the first test and
-   *  destroyed after the last, so that Qt releases what it holds. */
-  class QtApplication : public ::testing::Environment
-  {
-  public:
-    void SetUp() override
-    {
-      ::unsetenv("DISPLAY");
-      QvexoPreferOffscreenPlatform();
-      m_Application = std::make_unique<QApplication>(m_Argc, m_Argv);
-      QvexoRegisterClasses();
-    }
-    void TearDown() override { m_Application.reset(); }
-
-  private:
-    int m_Argc = 1;
-    char m_Name[19] = "VexoQtWidgetsTests";
-    char *m_Argv[2] = {m_Name, nullptr};
-    std::unique_ptr<QApplication> m_Application;
-  };
-  ::testing::Environment *const TheApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
-
   bool Registered(vexo::RenderingManager *manager, vexo::BaseRenderer *renderer)
   {
     const auto &all = manager->GetAllRegisteredRenderers();

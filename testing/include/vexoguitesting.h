@@ -1,0 +1,60 @@
+#ifndef VEXOGUITESTING_H
+#define VEXOGUITESTING_H
+
+// What the GUI tests share: widget lookup by object name, a catcher of modal message boxes and
+// screenshots in the build folder. The tests' main (VexoGuiTesting) makes the QApplication, off
+// screen unless QT_QPA_PLATFORM is set.
+
+#include <QApplication>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+
+namespace vexotest
+{
+  /** The widget of type T named `objectName` among the top-level widgets and their children; null
+   *  when there is none. */
+  template <class T = QWidget>
+  T *FindWidget(const QString &objectName)
+  {
+    for (QWidget *top : QApplication::topLevelWidgets())
+    {
+      if (top->objectName() == objectName)
+        if (auto *widget = qobject_cast<T *>(top))
+          return widget;
+      if (auto *child = top->findChild<T *>(objectName))
+        return child;
+    }
+    return nullptr;
+  }
+
+  /** While it lives, a timer closes the active modal QMessageBox (other modal widgets are left
+   *  alone) and records its text; the code under test runs the real exec(). */
+  class MessageBoxCatcher : public QObject
+  {
+  public:
+    explicit MessageBoxCatcher(int intervalMilliseconds = 20);
+    ~MessageBoxCatcher() override;
+    /** The texts of the boxes closed so far, in order. */
+    const QStringList &Texts() const { return m_Texts; }
+
+  private:
+    void Check();
+    QTimer m_Timer;
+    QStringList m_Texts;
+  };
+
+  /** Saves `widget`'s grab() as "screenshots/<name>.png" in the working folder (the test's build
+   *  folder) and returns the path; empty when the picture could not be written. */
+  std::string SaveScreenshot(QWidget *widget, const std::string &name);
+
+  /** The size of the PNG picture at `path`; an invalid size when it is no PNG. */
+  QSize PngSize(const std::string &path);
+} // namespace vexotest
+
+#endif
