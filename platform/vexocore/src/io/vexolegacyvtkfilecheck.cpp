@@ -409,18 +409,6 @@ namespace vexo
       };
     } // namespace
 
-    std::string LegacyVtkDataSetType(const std::string &path)
-    {
-      try
-      {
-        return Walker(path).Header();
-      }
-      catch (const std::exception &)
-      {
-        return std::string();
-      }
-    }
-
     void CheckLegacyPolyDataFile(const std::string &path)
     {
       Walker walker(path);

@@ -7,10 +7,6 @@ namespace vexo
 {
   namespace detail
   {
-    /** The data set type a legacy VTK file declares ("polydata", "structured_points", ...), in
-     *  lower case; empty when the file does not start as a legacy VTK file. Reads the header only. */
-    std::string LegacyVtkDataSetType(const std::string &path);
-
     /** Walks a legacy VTK polydata file section by section, as VTK's reader will read it, before
      *  VTK reads it: every count the file declares (points, cells, attribute tuples and components,
      *  field arrays, metadata values) must fit into the bytes that follow it, so that no count can
