@@ -134,7 +134,9 @@ namespace vexo
 
   IFileIO::ConfidenceLevel SurfaceVtkIO::GetWriterConfidenceLevel() const
   {
-    return dynamic_cast<const Surface *>(this->GetInput()) != nullptr ? Supported : Unsupported;
+    // Only ".vtk" files: a surface saved as "x.stl" would otherwise be a legacy VTK file by that name.
+    const bool vtkFile = !AbstractFileWriter::GetMimeType().GetMatchingExtension(this->GetOutputLocation()).empty();
+    return vtkFile && dynamic_cast<const Surface *>(this->GetInput()) != nullptr ? Supported : Unsupported;
   }
 
   std::vector<BaseData::Pointer> SurfaceVtkIO::Read()

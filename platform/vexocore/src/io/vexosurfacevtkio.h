@@ -23,7 +23,7 @@ namespace vexo
     SurfaceVtkIO(const SurfaceVtkIO &other);
     ~SurfaceVtkIO() override;
 
-    /** Supported when the input is a vexo::Surface. */
+    /** Supported when the input is a vexo::Surface and the output location ends in ".vtk". */
     ConfidenceLevel GetWriterConfidenceLevel() const override;
 
     /** One vexo::Surface holding the file's mesh as time step 0. */

@@ -166,7 +166,8 @@ namespace
       {"surface given as mask", {"-m", "a surface.vtk", "-o", "out.vtk"}, "The loaded data is not an image"},
       {"RGB mask", {"-m", "rgb.nrrd", "-o", "out.vtk"}, "Error: Pixel type "},
       {"4-D mask", {"-m", "4d.nrrd", "-o", "out.vtk"}, "Error: Dimension 4 is not in (2)(3)"},
-      {"no writer for the extension", {"-m", "mask.nrrd", "-o", "a surface.vtk/x"}, "Error: "},
+      {"no surface writer for the extension", {"-m", "mask.nrrd", "-o", "out.stl"}, "no writer for"},
+      {"output inside a file", {"-m", "mask.nrrd", "-o", "a surface.vtk/x.vtk"}, "Error: "},
       {"device as output", {"-m", "mask.nrrd", "-o", "/dev/full"}, "/dev/full"},
     };
     for (const Case &c : cases)
@@ -176,6 +177,7 @@ namespace
       EXPECT_THAT(run.err, HasSubstr(c.message)) << c.name;
     }
     EXPECT_FALSE(fs::exists(Path("out.vtk")));
+    EXPECT_FALSE(fs::exists(Path("out.stl")));
     EXPECT_EQ(vexotest::ReadFile(Path("a surface.vtk")), earlier);
   }
 } // namespace
