@@ -162,6 +162,23 @@ namespace vexo
   /** `data`, loaded from `path`, as an image; ProgramFailure with `notAnImage` when it is none. */
   Image::Pointer RequireImage(const BaseData::Pointer &data, const std::string &path, const std::string &option, const std::string &notAnImage = std::string());
 
+  namespace programframe
+  {
+    [[noreturn]] void ThrowWrongClass(const std::string &wrongClass, const std::string &path, const std::string &option);
+  }
+
+  /** `data`, loaded from `path`, as a T of the toolkit (PointSet, PlanarFigure, Surface, ...);
+   *  ProgramFailure with the program's `wrongClass` text and the detail naming option and file when
+   *  it is something else. RequireImage is this for images, with a default text. */
+  template <class T>
+  typename T::Pointer RequireData(const BaseData::Pointer &data, const std::string &path, const std::string &option, const std::string &wrongClass)
+  {
+    typename T::Pointer typed = dynamic_cast<T *>(data.GetPointer());
+    if (typed.IsNull())
+      programframe::ThrowWrongClass(wrongClass, path, option);
+    return typed;
+  }
+
   /** Loads `path` (given by the option `option`) with vexo::IOUtil::Load and returns its first
    *  object. ProgramFailure when the loader gives nothing; the loader's own exceptions (no such
    *  file, no reader, a damaged file) pass unchanged and name the path. */

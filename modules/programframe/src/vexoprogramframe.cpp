@@ -188,6 +188,11 @@ namespace vexo
     return loaded.front();
   }
 
+  void programframe::ThrowWrongClass(const std::string &wrongClass, const std::string &path, const std::string &option)
+  {
+    throw ProgramFailure(wrongClass, WhereLoaded(path, option));
+  }
+
   Image::Pointer RequireImage(const BaseData::Pointer &data, const std::string &path, const std::string &option, const std::string &notAnImage)
   {
     Image::Pointer image = dynamic_cast<Image *>(data.GetPointer());

@@ -463,18 +463,21 @@ TEST(VexoIOUtilRegistration, RegistrationNeedsAModuleContext)
 
 TEST(VexoIOUtilRegistration, BuiltInServicesBelongToTheVexoCoreModule)
 {
-  const auto descriptionsOf = [](auto *serviceType) {
+  const auto descriptionsOf = [](auto *serviceType, const std::string &module = "VexoCore") {
     using Service = std::remove_pointer_t<decltype(serviceType)>;
     std::vector<std::string> descriptions;
     us::ServiceRegistry &registry = us::ServiceRegistry::Instance();
     for (const auto &reference : registry.GetServiceReferences<Service>())
-      if (reference.GetModule() != nullptr && reference.GetModule()->GetName() == "VexoCore")
+      if (reference.GetModule() != nullptr && reference.GetModule()->GetName() == module)
         descriptions.push_back(registry.GetService(reference)->GetDescription());
     std::sort(descriptions.begin(), descriptions.end());
     return descriptions;
   };
   EXPECT_EQ(descriptionsOf(static_cast<vexo::IFileReader *>(nullptr)),
-            (std::vector<std::string>{"BMP image", "DICOM image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "Point set", "Project file", "TIFF image"}));
+            (std::vector<std::string>{"BMP image", "DICOM image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "Planar figure", "Point set", "Project file", "TIFF image"}));
   EXPECT_EQ(descriptionsOf(static_cast<vexo::IFileWriter *>(nullptr)),
-            (std::vector<std::string>{"BMP image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "TIFF image"}));
+            (std::vector<std::string>{"BMP image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "Planar figure", "TIFF image"}));
+  // Surfaces come with VexoCoreVtk, which this test loads.
+  EXPECT_EQ(descriptionsOf(static_cast<vexo::IFileReader *>(nullptr), "VexoCoreVtk"), std::vector<std::string>{"Surface"});
+  EXPECT_EQ(descriptionsOf(static_cast<vexo::IFileWriter *>(nullptr), "VexoCoreVtk"), std::vector<std::string>{"Surface"});
 }

@@ -1,5 +1,6 @@
 #include "vexodicomimagereader.h"
 #include "vexoitkimageio.h"
+#include "vexoplanarfigureio.h"
 #include "vexopointsetreader.h"
 #include "vexoprojectfilereader.h"
 
@@ -29,10 +30,12 @@ namespace vexo
         m_DicomReader->RegisterService(context);
         m_PointSetReader.RegisterService(context);
         m_ProjectFileReader.RegisterService(context);
+        m_PlanarFigureIO.RegisterService(context);
       }
 
       void Unload(us::ModuleContext *) override
       {
+        m_PlanarFigureIO.UnregisterService();
         m_ProjectFileReader.UnregisterService();
         m_PointSetReader.UnregisterService();
         m_DicomReader.reset();
@@ -44,6 +47,7 @@ namespace vexo
       std::unique_ptr<DicomImageReader> m_DicomReader;
       PointSetReader m_PointSetReader;
       ProjectFileReader m_ProjectFileReader;
+      PlanarFigureIO m_PlanarFigureIO;
     };
   } // namespace
 } // namespace vexo

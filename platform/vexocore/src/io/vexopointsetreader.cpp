@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 #include "vexoexception.h"
@@ -39,16 +38,6 @@ namespace vexo
       return id;
     }
 
-    double ParseCoordinate(const std::string &name, const std::string &text)
-    {
-      double value = 0.0;
-      const char *end = text.data() + text.size();
-      const auto parsed = std::from_chars(text.data(), end, value);
-      if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value))
-        vexoThrow() << "the coordinate " << name << "=\"" << text << "\" is no finite number";
-      return value;
-    }
-
     class PointSetElements : public XmlElementHandler
     {
     public:
@@ -78,9 +67,9 @@ namespace vexo
           RequireKnownAttributes(name, attributes, {"id", "x", "y", "z"});
           const PointSet::PointIdentifier id = ParseIdentifier(RequiredAttribute(name, attributes, "id"));
           PointSet::PointType point;
-          point[0] = ParseCoordinate("x", RequiredAttribute(name, attributes, "x"));
-          point[1] = ParseCoordinate("y", RequiredAttribute(name, attributes, "y"));
-          point[2] = ParseCoordinate("z", RequiredAttribute(name, attributes, "z"));
+          point[0] = ParseFiniteCoordinate("x", RequiredAttribute(name, attributes, "x"));
+          point[1] = ParseFiniteCoordinate("y", RequiredAttribute(name, attributes, "y"));
+          point[2] = ParseFiniteCoordinate("z", RequiredAttribute(name, attributes, "z"));
           const unsigned int timeStep = m_TimeSteps - 1;
           if (points->IndexExists(id, timeStep))
             vexoThrow() << "the point identifier " << id << " occurs twice in time step " << timeStep;

@@ -2,6 +2,8 @@
 
 #include <expat.h>
 
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -145,5 +147,15 @@ namespace vexo
       if (!isKnown)
         vexoThrow() << "the element <" << element << "> has an unknown attribute \"" << attribute.first << "\"";
     }
+  }
+
+  double ParseFiniteCoordinate(const std::string &name, const std::string &text)
+  {
+    double value = 0.0;
+    const char *end = text.data() + text.size();
+    const auto parsed = std::from_chars(text.data(), end, value);
+    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value))
+      vexoThrow() << "the coordinate " << name << "=\"" << text << "\" is no finite number";
+    return value;
   }
 } // namespace vexo

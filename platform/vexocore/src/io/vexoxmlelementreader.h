@@ -31,6 +31,9 @@ namespace vexo
 
   /** Throws vexo::Exception naming the first attribute of the element that is not in `known`. */
   void RequireKnownAttributes(const std::string &element, const XmlAttributes &attributes, const std::vector<std::string> &known);
+  /** The value of the coordinate `name` given as `text`: a finite decimal number with "." as
+   *  decimal point; throws vexo::Exception naming the coordinate and its text otherwise. */
+  double ParseFiniteCoordinate(const std::string &name, const std::string &text);
 } // namespace vexo
 
 #endif
