@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "staplerules.h"
 #include "usmoduleinitialization.h"
 #include "vexoaccessbyitkexception.h"
 #include "vexoexception.h"
@@ -22,9 +23,8 @@ namespace
   using SegmentationType = itk::Image<unsigned char, 3>;
   using ProbabilityType = itk::Image<float, 3>;
 
-  constexpr const char *UsageText = "Usage: VexoCLStaple <output file> <segmentation> [<segmentation> ...]";
+  using vexo::staple::ForegroundValue;
   constexpr const char *SegmentationOption = "segmentation";
-  constexpr unsigned char ForegroundValue = 2;
 
   std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
 
@@ -47,7 +47,7 @@ namespace
   {
     if (argc < 3)
     {
-      std::cerr << UsageText << std::endl;
+      std::cerr << vexo::staple::UsageText << std::endl;
       return 1;
     }
     const std::string outputPath = argv[1];
@@ -69,7 +69,7 @@ namespace
       if (i == 2)
         firstSize = size;
       else if (size != firstSize)
-        vexoThrow() << "The segmentation " << Quoted(path) << " has the size " << vexo::masksize::SizeText(size, 3)
+        vexoThrow() << vexo::staple::SizeMismatchText << Quoted(path) << " has the size " << vexo::masksize::SizeText(size, 3)
                     << ", the first segmentation " << Quoted(firstPath) << " " << vexo::masksize::SizeText(firstSize, 3);
       for (itk::ImageRegionConstIterator<SegmentationType> it(segmentation, segmentation->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
       {
@@ -80,10 +80,9 @@ namespace
       staple->SetInput(static_cast<unsigned int>(i - 2), segmentation);
     }
     if (!anyForeground)
-      vexoThrow() << "No segmentation holds the foreground label " << int(ForegroundValue) << ": there is nothing to estimate";
+      vexoThrow() << vexo::staple::NoForegroundText;
     if (allForeground)
-      vexoThrow() << "Every segmentation holds the foreground label " << int(ForegroundValue)
-                  << " everywhere: there is no background to estimate";
+      vexoThrow() << vexo::staple::AllForegroundText;
 
     staple->Update();
     vexo::Image::Pointer result;

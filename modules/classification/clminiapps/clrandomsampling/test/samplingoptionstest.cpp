@@ -170,4 +170,22 @@ namespace
     EXPECT_EQ(vexo::CLASS_NUMBER, sampler->GetSamplingMode());
     EXPECT_EQ((std::vector<unsigned int>{100, 200}), sampler->GetNumberOfSamplesVector());
   }
+
+  TEST(RandomSamplingHelp, ListsTheOptionsWithTheirOwnTexts)
+  {
+    vexoCommandLineParser parser;
+    sampling::SetUpSamplingParser(parser);
+    const std::string help = parser.helpText();
+    EXPECT_EQ(0u, help.find("Random Sampling\nCategory: Classification Command Tools\nContributor: QUO\n")) << help;
+    std::size_t from = 0;
+    for (const char *text : {"--help, -h", "--input, -i", "Input file: Input file", "--output, -o", "Output file: Output file",
+                             "--single-rate, -sr", "Single Acceptance rate for all voxel: Output file", "--class-rate, -cr",
+                             "Class-dependend acceptance rate: Output file", "--single-number, -sn",
+                             "Single Number of Voxel for each class: Output file", "--class-number, -cn",
+                             "Class-dependedn number of voxels : Output file"})
+    {
+      from = help.find(text, from);
+      ASSERT_NE(std::string::npos, from) << text << "\n" << help;
+    }
+  }
 } // namespace
