@@ -1,6 +1,7 @@
 // VexoCLRemoveEmptyVoxels: keeps, of a mask and of up to 100 images on its grid, only the voxels
 // under the mask's non-zero voxels, each as an n x 1 x 1 image. All files appear together or none.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ namespace
     {
       ThrowNotPackable(maskPath, packing::MaskInputOption, error);
     }
-    packing::PackedLength(mask);
+    const std::uint64_t length = packing::PackedLength(mask);
 
     // One slot at a time: only one input image is held in memory.
     for (const packing::Slot &slot : slots)
@@ -64,7 +65,7 @@ namespace
       vexo::Image::Pointer packed;
       try
       {
-        packed = packing::PackImage(mask, image);
+        packed = packing::PackImage(mask, length, image);
       }
       catch (const vexo::AccessByItkException &error)
       {
@@ -74,7 +75,7 @@ namespace
       files.Save(packed, slot.output);
     }
     maskImage = nullptr;
-    files.Save(packing::PackMask(mask), maskOutput);
+    files.Save(packing::PackMask(mask, length), maskOutput);
     files.Publish();
     return 0;
   }

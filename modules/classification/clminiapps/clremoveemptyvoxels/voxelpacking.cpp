@@ -37,20 +37,26 @@ namespace vexo
 
       /** Walks mask and image in step, so the voxel paired with a mask voxel has its linear index. */
       template <typename TOutput, typename TImage>
-      Image::Pointer Pack(const MaskImageType *mask, const TImage *image)
+      Image::Pointer Pack(const MaskImageType *mask, std::uint64_t length, const TImage *image)
       {
         if (image->GetLargestPossibleRegion().GetSize() != mask->GetLargestPossibleRegion().GetSize())
           vexoThrow() << "The image to pack has the size " << masksize::SizeText(image->GetLargestPossibleRegion().GetSize(), 3)
                       << ", the mask " << masksize::SizeText(mask->GetLargestPossibleRegion().GetSize(), 3);
-        auto packed = CreatePackedImage<TOutput>(PackedLength(mask));
+        auto packed = CreatePackedImage<TOutput>(length);
         TOutput *out = packed->GetBufferPointer();
         const Functor::CastPixelValue<typename TImage::PixelType, TOutput> cast;
+        std::uint64_t written = 0;
         itk::ImageRegionConstIterator<TImage> in(image, image->GetLargestPossibleRegion());
         for (itk::ImageRegionConstIterator<MaskImageType> m(mask, mask->GetLargestPossibleRegion()); !m.IsAtEnd(); ++m, ++in)
         {
-          if (m.Get() != 0)
-            *out++ = cast(in.Get());
+          if (m.Get() == 0)
+            continue;
+          if (written < length)
+            out[written] = cast(in.Get());
+          ++written;
         }
+        if (written != length)
+          vexoThrow() << "The mask has " << written << " non-zero voxels, the packed image " << length;
         Image::Pointer result;
         ItkImageToVexoImage(packed.GetPointer(), result);
         return result;
@@ -118,13 +124,13 @@ namespace vexo
       return n;
     }
 
-    Image::Pointer PackMask(const MaskImageType *mask) { return Pack<unsigned char>(mask, mask); }
+    Image::Pointer PackMask(const MaskImageType *mask, std::uint64_t length) { return Pack<unsigned char>(mask, length, mask); }
 
-    Image::Pointer PackImage(const MaskImageType *mask, const Image *image)
+    Image::Pointer PackImage(const MaskImageType *mask, std::uint64_t length, const Image *image)
     {
       Image::Pointer packed;
       AccessByItk<ScalarPixelTypes>(
-        image, [&](auto *view) { packed = Pack<double>(mask, view); }, std::integer_sequence<unsigned int, 3>{});
+        image, [&](auto *view) { packed = Pack<double>(mask, length, view); }, std::integer_sequence<unsigned int, 3>{});
       return packed;
     }
   } // namespace packing

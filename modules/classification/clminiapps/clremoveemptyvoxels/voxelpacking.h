@@ -57,14 +57,15 @@ namespace vexo
     std::uint64_t PackedLength(const MaskImageType *mask);
 
     /** The non-zero values of the mask in scan order (x fastest, then y, then z), as an image of
-     *  unsigned char of n x 1 x 1 voxels with spacing 1, origin 0 and identity direction. */
-    Image::Pointer PackMask(const MaskImageType *mask);
+     *  unsigned char of n x 1 x 1 voxels with spacing 1, origin 0 and identity direction; `length`
+     *  is the mask's PackedLength. */
+    Image::Pointer PackMask(const MaskImageType *mask, std::uint64_t length);
 
     /** The voxels of `image` (3-D, of any of the eight scalar types, on the mask's grid) under the
      *  non-zero mask voxels, in scan order, as an image of double of n x 1 x 1 voxels with spacing 1,
      *  origin 0 and identity direction. vexo::AccessByItkException for an image that is not 3-D or
      *  not scalar; vexo::Exception when its size is not the mask's. */
-    Image::Pointer PackImage(const MaskImageType *mask, const Image *image);
+    Image::Pointer PackImage(const MaskImageType *mask, std::uint64_t length, const Image *image);
   } // namespace packing
 } // namespace vexo
 

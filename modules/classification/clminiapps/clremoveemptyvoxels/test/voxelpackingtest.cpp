@@ -50,14 +50,14 @@ namespace
     const double origin[3] = {5, 6, 7};
     mask->SetOrigin(origin);
 
-    const vexo::Image::Pointer packedMask = packing::PackMask(mask);
+    const vexo::Image::Pointer packedMask = packing::PackMask(mask, 4);
     EXPECT_EQ(vexo::ScalarPixelTypeOf<unsigned char>(), packedMask->GetPixelType());
     EXPECT_EQ((std::vector<unsigned char>{3, 7, 3, 9}), Values<unsigned char>(packedMask));
 
-    const vexo::Image::Pointer fromShort = packing::PackImage(mask, MakeVexoImage<short>(size, {0, -1, 2, 3, 4, -5, 6, 7}));
+    const vexo::Image::Pointer fromShort = packing::PackImage(mask, 4, MakeVexoImage<short>(size, {0, -1, 2, 3, 4, -5, 6, 7}));
     EXPECT_EQ(vexo::ScalarPixelTypeOf<double>(), fromShort->GetPixelType());
     EXPECT_EQ((std::vector<double>{-1, 2, -5, 7}), Values<double>(fromShort));
-    const vexo::Image::Pointer fromFloat = packing::PackImage(mask, MakeVexoImage<float>(size, {0, 0.25f, 1.5f, 0, 0, -2.75f, 0, 1e30f}));
+    const vexo::Image::Pointer fromFloat = packing::PackImage(mask, 4, MakeVexoImage<float>(size, {0, 0.25f, 1.5f, 0, 0, -2.75f, 0, 1e30f}));
     EXPECT_EQ((std::vector<double>{0.25, 1.5, -2.75, static_cast<double>(1e30f)}), Values<double>(fromFloat));
 
     // Whatever the input's geometry: 4 x 1 x 1 voxels, spacing 1, origin 0, identity direction.
@@ -87,19 +87,21 @@ namespace
     {
       EXPECT_STREQ(packing::EmptyMaskText, error.what());
     }
-    EXPECT_THROW(packing::PackMask(empty), vexo::Exception);
-
+    
     auto mask = MakeImage<unsigned char>(size, {1, 0, 0, 0, 0, 1});
     EXPECT_EQ(2u, packing::PackedLength(mask));
+    // A length that is not the mask's is refused, never written past or left unfilled.
+    EXPECT_THROW(packing::PackMask(mask, 1), vexo::Exception);
+    EXPECT_THROW(packing::PackMask(mask, 3), vexo::Exception);
     // Fewer voxels than the mask would be read past their end; more would pair the wrong voxels.
-    EXPECT_THROW(packing::PackImage(mask, MakeVexoImage<short>({{3, 1, 1}}, {1, 2, 3})), vexo::Exception);
-    EXPECT_THROW(packing::PackImage(mask, MakeVexoImage<short>({{3, 2, 2}}, std::vector<short>(12, 1))), vexo::Exception);
+    EXPECT_THROW(packing::PackImage(mask, 2, MakeVexoImage<short>({{3, 1, 1}}, {1, 2, 3})), vexo::Exception);
+    EXPECT_THROW(packing::PackImage(mask, 2, MakeVexoImage<short>({{3, 2, 2}}, std::vector<short>(12, 1))), vexo::Exception);
     vexo::Image::Pointer flat;
     auto flatItk = itk::Image<short, 2>::New();
     flatItk->SetRegions(itk::Size<2>{{3, 2}});
     flatItk->Allocate(true);
     vexo::ItkImageToVexoImage(flatItk.GetPointer(), flat);
-    EXPECT_THROW(packing::PackImage(mask, flat), vexo::AccessByItkException);
+    EXPECT_THROW(packing::PackImage(mask, 2, flat), vexo::AccessByItkException);
   }
 
   ParameterMap Options(const std::vector<std::string> &names)
