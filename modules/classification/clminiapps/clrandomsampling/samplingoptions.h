@@ -1,13 +1,14 @@
 #ifndef SAMPLINGOPTIONS_H
 #define SAMPLINGOPTIONS_H
 
-// The options of VexoCLRandomSampling: the way of sampling that the command line chooses, its
-// values checked before anything is loaded, and the program's own usage messages.
+// The way of sampling that the command line of VexoCLRandomSampling chooses, with its values
+// checked before anything is loaded.
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "samplingparser.h"
 #include "vexocommandlineparser.h"
 #include "vexorandomimagesampler.h"
 
@@ -15,26 +16,6 @@ namespace vexo
 {
   namespace sampling
   {
-    constexpr const char *Title = "Random Sampling";
-    constexpr const char *Category = "Classification Command Tools";
-    constexpr const char *InputOption = "input";
-    constexpr const char *OutputOption = "output";
-    constexpr const char *SingleRateOption = "single-rate";
-    constexpr const char *ClassRateOption = "class-rate";
-    constexpr const char *SingleNumberOption = "single-number";
-    constexpr const char *ClassNumberOption = "class-number";
-
-    constexpr const char *NoSamplingText = "Please specify the sampling rate or number of voxels to be labeled";
-    constexpr const char *SeveralSamplingsText = "Please specify only one way for the sampling rate or number of voxels to be labeled";
-    constexpr const char *SingleRateText = "Please specify a single double value for single-rate, for example 0.3.";
-    constexpr const char *ClassRateText = "Please specify at least two, semicolon separated values for class-rate, for example '0.3;0.2' .";
-    constexpr const char *SingleNumberText = "Please specify a single double value for single-number, for example 100.";
-    constexpr const char *ClassNumberText =
-      "Please specify at least two, semicolon separated values for class-number, for example '100;200' .";
-
-    /** Title, category and the options in the order of the help text. */
-    void SetUpSamplingParser(vexoCommandLineParser &parser);
-
     /** The text cut at `separator` and read as vexo::cl::splitDouble reads it. */
     std::vector<double> splitRates(const std::string &text, char separator);
 

@@ -1,7 +1,7 @@
 // Runs the built VexoCLRandomSampling: its usage messages with the help text, and the voxels each way
 // of sampling keeps. Its failures are in the small tools' error table.
 
-#include "samplingoptions.h"
+#include "samplingparser.h"
 #include "smalltooltesthelpers.h"
 #include "vexotestparametername.h"
 

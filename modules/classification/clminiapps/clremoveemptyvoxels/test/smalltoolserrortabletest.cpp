@@ -2,7 +2,6 @@
 // and checks that it exits 1 with a message on standard error, writes no new file and leaves every
 // earlier file as it was.
 
-#include "samplingoptions.h"
 #include "smalltooltesthelpers.h"
 #include "staplerules.h"
 #include "vexodicomseriestesthelpers.h"
