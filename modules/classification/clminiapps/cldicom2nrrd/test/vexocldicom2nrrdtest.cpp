@@ -2,7 +2,6 @@
 // after its output path. Its failures are in the small tools' error table.
 
 #include "smalltooltesthelpers.h"
-#include "vexodicomseriestesthelpers.h"
 #include "vexotestparametername.h"
 
 #include <set>
@@ -40,9 +39,8 @@ namespace
   {
     const Conversion &conversion = Conversions().at(GetParam());
     fs::create_directory(Path("dicom"));
-    // Voxel values first + linear index: the two series do not overlap (60 voxels each).
-    const auto first = vexotest::WriteDicomSeries(Path("dicom"), "a", "1.2.826.0.1.3680043.2.1125.7.1", 100);
-    const auto second = vexotest::WriteDicomSeries(Path("dicom"), "b", "1.2.826.0.1.3680043.2.1125.7.2", 1000);
+    // Voxel values 100 and 1000 on, the linear index added: the two series do not overlap.
+    const std::vector<std::vector<double>> series = WriteTwoDicomSeries(Path("dicom"), "1.2.826.0.1.3680043.2.1125.7");
     const auto before = Snapshot(Root());
 
     const auto run = Run(DICOM2NRRD_PROGRAM, conversion.arguments);
@@ -59,20 +57,14 @@ namespace
     EXPECT_EQ(std::set<std::string>(conversion.files.begin(), conversion.files.end()), written);
 
     // Which series comes first is the reader's order; each file holds one series whole.
-    std::set<std::vector<double>> expected;
-    for (const auto &volume : {first, second})
-    {
-      const short *data = volume->GetBufferPointer();
-      expected.insert(std::vector<double>(data, data + volume->GetLargestPossibleRegion().GetNumberOfPixels()));
-    }
+    const std::set<std::vector<double>> expected(series.begin(), series.end());
     std::set<std::vector<double>> found;
     for (const std::string &name : conversion.files)
     {
       SCOPED_TRACE(name);
-      const ImageFile<3> file = ReadImage<3>(Path(name));
-      ASSERT_TRUE(file.image);
-      EXPECT_EQ((itk::Size<3>{{4, 3, 5}}), file.Size());
-      found.insert(file.Values());
+      const ImageFile file = ReadImage<3>(Path(name));
+      EXPECT_EQ((std::vector<unsigned int>{4, 3, 5}), file.size);
+      found.insert(file.values);
     }
     EXPECT_EQ(expected, found);
   }

@@ -34,18 +34,16 @@ namespace
       const auto run = Run(RANDOM_SAMPLING_PROGRAM, arguments);
       EXPECT_EQ(0, run.exitCode) << run.err;
       EXPECT_EQ("", run.err);
-      const ImageFile<2> input = ReadImage<2>(Path("in/image.nrrd"));
-      const ImageFile<2> output = ReadImage<2>(Path("out/sampled.nrrd"));
+      const ImageFile input = ReadImage<2>(Path("in/image.nrrd"));
+      const ImageFile output = ReadImage<2>(Path("out/sampled.nrrd"));
       std::map<double, int> kept;
-      if (!output.image)
-        return kept;
       EXPECT_EQ(itk::IOComponentEnum::UCHAR, output.component);
-      EXPECT_EQ(input.Size(), output.Size());
-      EXPECT_EQ(input.image->GetSpacing(), output.image->GetSpacing());
-      EXPECT_EQ(input.image->GetOrigin(), output.image->GetOrigin());
-      const std::vector<double> before = input.Values();
-      const std::vector<double> after = output.Values();
-      for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_EQ(input.size, output.size);
+      EXPECT_EQ(input.spacing, output.spacing);
+      EXPECT_EQ(input.origin, output.origin);
+      const std::vector<double> &before = input.values;
+      const std::vector<double> &after = output.values;
+      for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
       {
         EXPECT_TRUE(after[i] == 0 || after[i] == before[i]) << "voxel " << i << " changed from " << before[i] << " to " << after[i];
         ++kept[after[i]];

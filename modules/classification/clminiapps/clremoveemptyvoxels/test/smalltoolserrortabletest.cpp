@@ -4,8 +4,6 @@
 
 #include "smalltooltesthelpers.h"
 #include "staplerules.h"
-#include "vexodicomseriestesthelpers.h"
-#include "vexohostilefiles.h"
 #include "vexosmallfilesystem.h"
 #include "vexotestparametername.h"
 #include "voxelpacking.h"
@@ -121,7 +119,7 @@ namespace
     if (c.hostileFiles)
     {
       fs::create_directory(Path("in/hostile"));
-      vexo_hostile::WriteHostileFiles(Path("in/hostile"));
+      ASSERT_EQ(Path("in/hostile/series"), WriteFolderWithADamagedDicomFile(Path("in/hostile")));
     }
     const auto before = Snapshot(Root());
     const auto run = Run(c.program, c.arguments);
@@ -139,8 +137,7 @@ namespace
     if (!disk.Mounted())
       GTEST_SKIP() << disk.Reason();
     fs::create_directory(Path("in/dicom"));
-    vexotest::WriteDicomSeries(Path("in/dicom"), "a", "1.2.826.0.1.3680043.2.1125.8.1", 100);
-    vexotest::WriteDicomSeries(Path("in/dicom"), "b", "1.2.826.0.1.3680043.2.1125.8.2", 1000);
+    WriteTwoDicomSeries(Path("in/dicom"), "1.2.826.0.1.3680043.2.1125.8");
     const Arguments arguments = {"-i", "in/dicom", "-o", "out/disk/ct.nrrd"};
     const auto earlier = Run(Dicom, arguments);
     ASSERT_EQ(0, earlier.exitCode) << earlier.err;

@@ -2,17 +2,16 @@
 #define SMALLTOOLTESTHELPERS_H
 
 // Shared by the end-to-end tests of the four small tools (empty-voxel removal, STAPLE, DICOM
-// conversion, random sampling): images written and read with ITK, a snapshot of a folder, and a
-// fixture that runs a built program in a folder of its own.
+// conversion, random sampling): images and DICOM folders written and read with ITK, a snapshot of
+// a folder, and a fixture that runs a built program in a folder of its own. ITK's file templates
+// are compiled once, in smalltooltesthelpers.cpp.
 
-#include <itkImage.h>
-#include <itkImageFileReader.h>
-#include <itkImageFileWriter.h>
-#include <itkImageIOFactory.h>
+#include <itkCommonEnums.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,65 +24,40 @@ namespace smalltooltest
   namespace fs = std::filesystem;
   using Arguments = std::vector<std::string>;
 
-  /** Writes an image of D dimensions with the given voxels (x fastest), spacing and origin. */
+  /** Writes an image of D dimensions with the given voxels (x fastest), spacing and origin on every
+   *  axis and a direction (row by row; empty for the identity). Compiled for unsigned char, short
+   *  and float in 3-D and unsigned char in 2-D. */
   template <typename T, unsigned int D>
   void WriteImage(const fs::path &path,
-                  const itk::Size<D> &size,
+                  const std::array<unsigned int, D> &size,
                   const std::vector<T> &values,
                   double spacing = 1.0,
                   double origin = 0.0,
-                  const typename itk::Image<T, D>::DirectionType *direction = nullptr)
-  {
-    auto image = itk::Image<T, D>::New();
-    image->SetRegions(size);
-    image->Allocate();
-    std::copy(values.begin(), values.end(), image->GetBufferPointer());
-    image->SetSpacing(spacing);
-    typename itk::Image<T, D>::PointType point;
-    point.Fill(origin);
-    image->SetOrigin(point);
-    if (direction != nullptr)
-      image->SetDirection(*direction);
-    auto writer = itk::ImageFileWriter<itk::Image<T, D>>::New();
-    writer->SetInput(image);
-    writer->SetFileName(path.string());
-    writer->Update();
-  }
+                  const std::vector<double> &direction = {});
 
-  /** What a test checks of an image file: its stored component type, sizes, geometry and voxels. */
-  template <unsigned int D = 3>
+  /** What a test checks of an image file, read as double: the stored component type, the sizes,
+   *  the geometry (direction row by row) and the voxels. */
   struct ImageFile
   {
     itk::IOComponentEnum component = itk::IOComponentEnum::UNKNOWNCOMPONENTTYPE;
-    typename itk::Image<double, D>::Pointer image;
-
-    std::vector<double> Values() const
-    {
-      const double *data = image->GetBufferPointer();
-      return std::vector<double>(data, data + image->GetLargestPossibleRegion().GetNumberOfPixels());
-    }
-    itk::Size<D> Size() const { return image->GetLargestPossibleRegion().GetSize(); }
+    std::vector<unsigned int> size;
+    std::vector<double> spacing;
+    std::vector<double> origin;
+    std::vector<double> direction;
+    std::vector<double> values;
   };
 
-  template <unsigned int D = 3>
-  ImageFile<D> ReadImage(const fs::path &path)
-  {
-    ImageFile<D> file;
-    auto io = itk::ImageIOFactory::CreateImageIO(path.c_str(), itk::IOFileModeEnum::ReadMode);
-    if (io.IsNull())
-    {
-      ADD_FAILURE() << "no ITK reader for " << path;
-      return file;
-    }
-    io->SetFileName(path.string());
-    io->ReadImageInformation();
-    file.component = io->GetComponentType();
-    auto reader = itk::ImageFileReader<itk::Image<double, D>>::New();
-    reader->SetFileName(path.string());
-    reader->Update();
-    file.image = reader->GetOutput();
-    return file;
-  }
+  /** The file as an image of D dimensions; compiled for 2-D and 3-D. */
+  template <unsigned int D>
+  ImageFile ReadImage(const fs::path &path);
+
+  /** Two DICOM series of 4 x 3 x 5 voxels in `folder` (prefixes "a" and "b", values from 100 and
+   *  from 1000 on, each series' UIDs under `uidRoot`); returns the voxels of each series. */
+  std::vector<std::vector<double>> WriteTwoDicomSeries(const fs::path &folder, const std::string &uidRoot);
+
+  /** The damaged and malicious files of the file I/O's tests written into `folder`; returns the
+   *  folder among them that holds one damaged DICOM file. */
+  fs::path WriteFolderWithADamagedDicomFile(const fs::path &folder);
 
   /** Every file under `folder` (the runs' stdout.txt and stderr.txt aside) with its content. */
   inline std::map<std::string, std::string> Snapshot(const fs::path &folder)

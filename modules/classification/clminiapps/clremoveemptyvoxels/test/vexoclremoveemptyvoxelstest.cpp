@@ -21,13 +21,12 @@ namespace
     void ExpectPacked(const std::string &name, itk::IOComponentEnum component, const std::vector<double> &values)
     {
       SCOPED_TRACE(name);
-      const ImageFile<3> file = ReadImage<3>(Path(name));
-      ASSERT_TRUE(file.image);
+      const ImageFile file = ReadImage<3>(Path(name));
       EXPECT_EQ(component, file.component);
-      EXPECT_EQ((itk::Size<3>{{3, 1, 1}}), file.Size());
-      EXPECT_EQ((itk::Vector<double, 3>(1.0)), file.image->GetSpacing());
-      EXPECT_EQ((itk::Point<double, 3>(0.0)), file.image->GetOrigin());
-      EXPECT_EQ(values, file.Values());
+      EXPECT_EQ((std::vector<unsigned int>{3, 1, 1}), file.size);
+      EXPECT_EQ((std::vector<double>{1, 1, 1}), file.spacing);
+      EXPECT_EQ((std::vector<double>{0, 0, 0}), file.origin);
+      EXPECT_EQ(values, file.values);
     }
   };
 

@@ -7,8 +7,6 @@ using namespace smalltooltest;
 
 namespace
 {
-  using Direction = itk::Image<unsigned char, 3>::DirectionType;
-
   class Staple : public SmallToolTest
   {
   protected:
@@ -23,37 +21,27 @@ namespace
       return labels;
     }
 
-    static Direction Rotated()
-    {
-      // 90 degrees about z: the output must carry it, not the identity.
-      Direction direction;
-      direction.Fill(0.0);
-      direction[0][1] = -1.0;
-      direction[1][0] = 1.0;
-      direction[2][2] = 1.0;
-      return direction;
-    }
+    /** 90 degrees about z, row by row: the output must carry it, not the identity. */
+    static std::vector<double> Rotated() { return {0, -1, 0, 1, 0, 0, 0, 0, 1}; }
 
     void WriteRater(const std::string &name, unsigned char background) const
     {
-      const Direction direction = Rotated();
-      WriteImage<unsigned char, 3>(Path(name), {{4, 3, 2}}, Labels(background), 0.5, -3.0, &direction);
+      WriteImage<unsigned char, 3>(Path(name), {4, 3, 2}, Labels(background), 0.5, -3.0, Rotated());
     }
 
     void ExpectEstimate(const std::string &name) const
     {
-      const ImageFile<3> file = ReadImage<3>(Path(name));
-      ASSERT_TRUE(file.image);
+      const ImageFile file = ReadImage<3>(Path(name));
       EXPECT_EQ(itk::IOComponentEnum::FLOAT, file.component);
-      EXPECT_EQ((itk::Size<3>{{4, 3, 2}}), file.Size());
-      EXPECT_EQ((itk::Vector<double, 3>(0.5)), file.image->GetSpacing());
-      EXPECT_EQ((itk::Point<double, 3>(-3.0)), file.image->GetOrigin());
-      EXPECT_EQ(Rotated(), file.image->GetDirection());
+      EXPECT_EQ((std::vector<unsigned int>{4, 3, 2}), file.size);
+      EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.5}), file.spacing);
+      EXPECT_EQ((std::vector<double>{-3, -3, -3}), file.origin);
+      EXPECT_EQ(Rotated(), file.direction);
       // Raters that agree have sensitivity and specificity 1 after the first pass: exactly 1 and 0.
       std::vector<double> expected;
       for (unsigned char label : Labels(0))
         expected.push_back(label == 2 ? 1.0 : 0.0);
-      EXPECT_EQ(expected, file.Values());
+      EXPECT_EQ(expected, file.values);
     }
   };
 
