@@ -1,6 +1,7 @@
 // Time and peak heap of every global-feature class on a generated 512x512x300 short volume with
 // ball masks of 1e4, 1e5 and 1e6 voxels, one class at a time and all classes together, against one
-// pass over the masked voxels. A class that lands is added with one line in FeatureClasses().
+// pass over the masked voxels. A class that lands is added with one line in FeatureClasses(). The
+// density class's line on standard output ("Initialize Q ") is kept out of the report.
 //
 //   VexoFeatureRegionBenchmark [--benchmark_filter=...]
 //
@@ -23,11 +24,14 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "vexogifcooccurencematrix.h"
+#include "vexogifcurvaturestatistic.h"
 #include "vexogifcooccurencematrix2.h"
 #include "vexogiffirstordernumericstatistics.h"
 #include "vexogiffirstorderstatistics.h"
@@ -41,6 +45,8 @@
 #include "vexogifneighbourhoodgreyleveldifference.h"
 #include "vexogifneighbourhoodgreytonedifferencefeatures.h"
 #include "vexogifneighbouringgreyleveldependencefeatures.h"
+#include "vexogifvolumetricdensitystatistics.h"
+#include "vexogifvolumetricstatistics.h"
 #include "vexoimageaccessor.h"
 #include "vexoimagebridgeinstances.h"
 
@@ -149,6 +155,9 @@ namespace
       {"LocalIntensity", Make<vexo::GIFLocalIntensity>},
       {"IntensityVolumeHistogram", Make<vexo::GIFIntensityVolumeHistogramFeatures>},
       {"GreyToneDifference", Make<vexo::GIFNeighbourhoodGreyToneDifferenceFeatures>},
+      {"Volumetric", Make<vexo::GIFVolumetricStatistics>},
+      {"Curvature", Make<vexo::GIFCurvatureStatistic>},
+      {"VolumeDensity", Make<vexo::GIFVolumetricDensityStatistics>},
     };
     return classes;
   }
@@ -287,6 +296,8 @@ namespace
     const Ball &ball = Balls(which);
     const vexo::Image::Pointer image = Volume();
     std::int64_t peak = 0;
+    std::ostringstream sink;
+    std::streambuf *const out = std::cout.rdbuf(sink.rdbuf());
     for (auto _ : state)
     {
       if (cold)
@@ -298,7 +309,9 @@ namespace
       heap::peak = before;
       work(image, ball.mask);
       peak = std::max(peak, heap::peak.load() - before);
+      sink.str("");
     }
+    std::cout.rdbuf(out);
     state.counters["x_pass"] = benchmark::Counter(MaskedPassSeconds(which),
                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_MiB"] = double(peak) / (1024.0 * 1024.0);

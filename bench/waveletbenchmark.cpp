@@ -12,9 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
-
+#include "benchpeakmemory.h"
 #include "benchrandomvolume.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexotransformationoperation.h"
@@ -24,38 +22,6 @@ namespace
   using benchsupport::FloatVolume;
   using DoubleVolume = itk::Image<double, 3>;
   using ComplexVolume = itk::Image<std::complex<double>, 3>;
-
-  /** A value of /proc/self/status in KiB ("VmRSS", "VmHWM"). */
-  double StatusKiB(const std::string &key)
-  {
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word)
-      if (word == key + ":")
-      {
-        double kib = 0;
-        status >> kib;
-        return kib;
-      }
-    return 0;
-  }
-
-  /** Peak memory of one run: reset the peak to the current resident size, run, read the peak. */
-  class PeakMemory
-  {
-  public:
-    void Start()
-    {
-      std::ofstream("/proc/self/clear_refs") << "5";
-      m_Baseline = StatusKiB("VmRSS");
-    }
-    void Stop() { m_PeakMiB = std::max(m_PeakMiB, (StatusKiB("VmHWM") - m_Baseline) / 1024.0); }
-    void Report(benchmark::State &state) const { state.counters["peak_MiB"] = m_PeakMiB; }
-
-  private:
-    double m_Baseline = 0;
-    double m_PeakMiB = 0;
-  };
 
   struct Volumes
   {
@@ -87,14 +53,14 @@ namespace
   template <typename F>
   void RunMeasured(benchmark::State &state, F &&run)
   {
-    PeakMemory memory;
+    benchsupport::PeakMemory memory;
     for (auto _ : state)
     {
       memory.Start();
       run();
       memory.Stop();
     }
-    memory.Report(state);
+    state.counters["peak_MiB"] = memory.GetPeakMiB();
   }
 
   /** A bare ITK FFT filter, made and run anew each time; its output goes with it. */

@@ -18,12 +18,12 @@
 #include <itkImageRegionIterator.h>
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <random>
 #include <string>
 
+#include "benchpeakmemory.h"
 #include "vexogifgreyleveldistancezone.h"
 #include "vexogifgreylevelsizezone.h"
 #include "vexogifneighbouringgreyleveldependencefeatures.h"
@@ -135,24 +135,6 @@ namespace
     return cut[{texture, large}] = {Cut<Volume>(Image(texture), region), Cut<MaskVolume>(Ball(large), region)};
   }
 
-  /** A value of /proc/self/status in kB. */
-  double StatusKilobytes(const std::string &key)
-  {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.compare(0, key.size(), key) == 0)
-        return std::stod(line.substr(key.size() + 1));
-    return 0;
-  }
-
-  /** Starts a new peak of resident memory at the current use and returns that use in kB. */
-  double ResetPeakMemory()
-  {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return StatusKilobytes("VmRSS:");
-  }
-
   template <class TFeature>
   void BM_Zone(benchmark::State &state, Texture texture, bool large, bool box, double range)
   {
@@ -160,10 +142,12 @@ namespace
     auto feature = TFeature::New();
     if constexpr (std::is_same_v<TFeature, vexo::GIFNeighbouringGreyLevelDependenceFeature>)
       feature->SetRange(range);
-    const double before = ResetPeakMemory();
+    benchsupport::PeakMemory memory;
+    memory.Start();
     for (auto _ : state)
       benchmark::DoNotOptimize(feature->CalculateFeatures(image, mask));
-    state.counters["peak_MB"] = (StatusKilobytes("VmHWM:") - before) / 1024.0;
+    memory.Stop();
+    state.counters["peak_MB"] = memory.GetPeakMiB();
     const auto typedMask = vexo::ToItkImage<MaskVolume>(static_cast<const vexo::Image *>(mask.GetPointer()));
     double voxels = 0;
     for (std::size_t k = 0, n = typedMask->GetLargestPossibleRegion().GetNumberOfPixels(); k < n; ++k)

@@ -9,6 +9,8 @@ packages=(
   # libraries the suite builds on
   libinsighttoolkit5-dev libvtk9-dev libvigraimpex-dev libhdf5-dev libeigen3-dev
   qtbase5-dev libexpat1-dev libgdcm-dev
+  # the convex hull of the shape features (Qhull's reentrant library, libqhull_r)
+  libqhull-dev
   # the image libraries that the file checks call before ITK's readers do
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   # what the libraries' own CMake configurations need on a fresh machine: ITK links FFTW,

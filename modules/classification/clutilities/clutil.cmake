@@ -22,13 +22,15 @@ list(APPEND VEXOCLUTILITIES_SOURCES
   src/clutil/vexoclutilfilters.cpp
   src/clutil/vexoclutilmorphology.cpp
   src/clutil/vexoclutilmorphology8to16bit.cpp
-  src/clutil/vexoclutilmorphology32to64bit.cpp)
+  src/clutil/vexoclutilmorphology32to64bit.cpp
+  src/clutil/vexoclutiltransform.cpp)
 list(APPEND VEXOCLUTILITIES_TEST_SOURCES
   test/vexoclutiltest.cpp
   test/vexoclutillabelstest.cpp
   test/vexoclutilmaskstest.cpp
   test/vexoclutilmorphologytest.cpp
-  test/vexoclutilfilterstest.cpp)
+  test/vexoclutilfilterstest.cpp
+  test/vexoclutiltransformtest.cpp)
 # ITK's connected-component filter walks a neighbourhood over an image without voxels to find its
 # line offsets: pointer arithmetic on null that does no harm but stops the sanitizer build.
 if(VEXO_SANITIZE)

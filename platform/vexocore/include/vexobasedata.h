@@ -60,6 +60,8 @@ namespace vexo
     virtual std::vector<std::string> GetClassHierarchy() const { return {this->GetNameOfClass(), "BaseData"}; }
     /** The object's own properties; a copied object gets copies of them. */
     PropertyList::Pointer GetPropertyList() const { return m_PropertyList; }
+    /** Makes `list` the object's own property list (shared, not copied); null gives an empty list. */
+    void SetPropertyList(PropertyList *list);
     /** The toolkit source that produced this object, or null. */
     BaseDataSource *GetSource() const;
 

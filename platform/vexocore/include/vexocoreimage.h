@@ -117,6 +117,11 @@ namespace vexo
     virtual void InitializeLayout(const PixelType &type, unsigned int dimension, const unsigned int *dimensions, unsigned int channels = 1);
     /** Pixel type and grid of a 3-D geometry with `slices` slices and `timeSteps` time steps. */
     virtual void Initialize(const PixelType &type, const BaseGeometry &geometry, unsigned int slices, unsigned int timeSteps = 1, unsigned int channels = 1);
+    /** Pixel type and grid of a time geometry, of which the image keeps a copy: the sizes are the
+     *  extents of its first time step, the time steps its count (or `tDim` when positive). The
+     *  dimension is the smallest that holds those sizes (2 for one slice), but at least `dimension`:
+     *  the geometry of a 3-D image of one slice looks like that of a 2-D image. */
+    virtual void Initialize(const PixelType &type, const TimeGeometry &timeGeometry, unsigned int channels = 1, int tDim = -1, unsigned int dimension = 0);
     /** Keeps everything that was set: it exists for the data-object protocol. */
     void Initialize() override;
 

@@ -55,6 +55,16 @@ namespace vexo
     }
   }
 
+  void BaseData::SetPropertyList(PropertyList *list)
+  {
+    PropertyList::Pointer next = list != nullptr ? list : PropertyList::New().GetPointer();
+    if (next != m_PropertyList)
+    {
+      m_PropertyList = next;
+      this->Modified();
+    }
+  }
+
   BaseDataSource *BaseData::GetSource() const
   {
     return dynamic_cast<BaseDataSource *>(itk::DataObject::GetSource().GetPointer());

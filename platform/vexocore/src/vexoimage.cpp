@@ -134,6 +134,26 @@ namespace vexo
     this->SetTimeGeometry(timeGeometry);
   }
 
+  void Image::Initialize(const PixelType &type, const TimeGeometry &timeGeometry, unsigned int channels, int tDim, unsigned int dimension)
+  {
+    const BaseGeometry *first = timeGeometry.GetGeometryForTimeStep(0);
+    if (first == nullptr)
+      vexoThrow() << "Image::Initialize: the time geometry has no time step";
+    const auto extent = [first](unsigned int axis) { return static_cast<unsigned int>(first->GetExtent(axis) + 0.5); };
+    const unsigned int timeSteps = tDim > 0 ? static_cast<unsigned int>(tDim) : static_cast<unsigned int>(timeGeometry.CountTimeSteps());
+    const unsigned int dimensions[4] = {extent(0), extent(1), extent(2), timeSteps};
+    const unsigned int needed = timeSteps > 1 ? 4 : (dimensions[2] > 1 ? 3 : 2);
+    this->InitializeLayout(type, std::min(std::max(needed, dimension), 4u), dimensions, channels);
+    TimeGeometry::Pointer copy = timeGeometry.CloneTimeGeometry();
+    if (copy->CountTimeSteps() != timeSteps)
+    {
+      auto proportional = ProportionalTimeGeometry::New();
+      proportional->Initialize(first, timeSteps);
+      copy = proportional.GetPointer();
+    }
+    this->SetTimeGeometry(copy);
+  }
+
   void Image::Initialize() {}
 
   void Image::InitializeGeometryFromLayout()

@@ -235,3 +235,41 @@ TEST(VexoImage, VoxelTimeMovesWithEveryWriteAndIsReliableOnlyForOwnMemoryWithout
   image->ImportBuffer(external.data(), vexo::Image::CopyMemory);
   EXPECT_TRUE(image->IsVoxelTimeReliable());
 }
+
+TEST(VexoImage, InitialisesFromAPixelTypeAndACopyOfATimeGeometry)
+{
+  auto volume = MakeImage({4, 3, 2});
+  volume->GetGeometry(0)->SetSpacing(vexo::Vector3D(0.5));
+  auto copy = vexo::Image::New();
+  const auto shortType = vexo::MakePixelType(itk::IOComponentEnum::SHORT, itk::IOPixelEnum::SCALAR, 1);
+  copy->Initialize(shortType, *volume->GetTimeGeometry());
+  EXPECT_EQ(copy->GetPixelType(0), shortType);
+  EXPECT_EQ(copy->GetDimension(), 3u);
+  EXPECT_EQ((std::vector<unsigned int>(copy->GetDimensions(), copy->GetDimensions() + 4)), (std::vector<unsigned int>{4, 3, 2, 1}));
+  EXPECT_EQ(copy->GetGeometry(0)->GetSpacing(), vexo::Vector3D(0.5));
+  EXPECT_NE(copy->GetTimeGeometry(), volume->GetTimeGeometry());
+
+  // One slice reads as 2-D unless a dimension is asked for; more time steps make a 4-D image.
+  auto slab = MakeImage({4, 3, 1});
+  copy->Initialize(FloatType(), *slab->GetTimeGeometry());
+  EXPECT_EQ(copy->GetDimension(), 2u);
+  copy->Initialize(FloatType(), *slab->GetTimeGeometry(), 1, -1, 3);
+  EXPECT_EQ(copy->GetDimension(), 3u);
+  copy->Initialize(FloatType(), *slab->GetTimeGeometry(), 1, 5);
+  EXPECT_EQ(copy->GetDimension(), 4u);
+  EXPECT_EQ(copy->GetTimeSteps(), 5u);
+}
+
+TEST(VexoImage, PropertyListIsSharedWhenSetAndNeverNull)
+{
+  auto image = MakeImage({2, 2});
+  auto list = vexo::PropertyList::New();
+  list->SetStringProperty("name", "T1");
+  const auto before = image->GetMTime();
+  image->SetPropertyList(list);
+  EXPECT_EQ(image->GetPropertyList(), list);
+  EXPECT_GT(image->GetMTime(), before);
+  image->SetPropertyList(nullptr);
+  ASSERT_NE(image->GetPropertyList(), nullptr);
+  EXPECT_TRUE(image->GetPropertyList()->IsEmpty());
+}

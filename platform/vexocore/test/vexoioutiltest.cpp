@@ -474,7 +474,7 @@ TEST(VexoIOUtilRegistration, BuiltInServicesBelongToTheVexoCoreModule)
     return descriptions;
   };
   EXPECT_EQ(descriptionsOf(static_cast<vexo::IFileReader *>(nullptr)),
-            (std::vector<std::string>{"BMP image", "DICOM image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "TIFF image"}));
+            (std::vector<std::string>{"BMP image", "DICOM image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "Point set", "Project file", "TIFF image"}));
   EXPECT_EQ(descriptionsOf(static_cast<vexo::IFileWriter *>(nullptr)),
             (std::vector<std::string>{"BMP image", "JPEG image", "MetaImage", "NIfTI image", "NRRD image", "PNG image", "TIFF image"}));
 }

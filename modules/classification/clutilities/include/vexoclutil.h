@@ -9,6 +9,14 @@
 
 #include "vexocoreimage.h"
 
+// Transform's matrices, declared without Eigen's headers: this header is included beside ITK headers
+// that bring ITK's own copy of Eigen, which clashes with the system's.
+namespace Eigen
+{
+  template <typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
+  class Matrix;
+} // namespace Eigen
+
 namespace vexo
 {
   /** Static operations on masks, label images and intensity images for the classification programs.
@@ -46,6 +54,12 @@ namespace vexo
     static constexpr const char *ElementTooLargeText = ": the structuring element would have more than 2147483648 voxels, radius ";
     /** Start of the size error of a second image; "<size>, image size <first image's size>" follows. */
     static constexpr const char *SizeMismatchText = ": second image size ";
+    /** Start of Transform's size error; "<mask size>, image size <image size>" follows. */
+    static constexpr const char *MaskSizeMismatchText = ": mask size ";
+    /** Transform's error when a column does not have one row per voxel under the mask. */
+    static constexpr const char *SampleCountMismatchText =
+      ": Number of samples in matrix and number of points under the masks is not the same!";
+    static constexpr const char *NoColumnText = ": the matrix has no column";
 
     /** What InsertLabel logs when it creates the label image. */
     static constexpr const char *InitializeNewImageText = "Initialize new image";
@@ -130,6 +144,23 @@ namespace vexo
      *  is stored as its maximum. Bins below 1 or a bad size raise itk::ExceptionObject and append
      *  nothing. 2-D/3-D. */
     static void LocalHistogram(Image::Pointer image, std::vector<Image::Pointer> &out, int bins, int size);
+
+    // Masked voxels as a matrix column and back, for T = int and T = double. A voxel lies under the
+    // mask where the mask's value is above 0 in its own pixel type (as CountVoxel counts; NaN is
+    // not); rows follow the voxels under the mask, first axis fastest. 3-D images and masks.
+
+    /** The image's values under the mask, converted to T as CastToItkImage converts them, as a
+     *  column (one row per voxel under the mask; 0 x 1 for an empty mask). An image of another size
+     *  than the mask is a vexo::Exception. */
+    template <typename T>
+    using MatrixType = Eigen::Matrix<T, -1, -1, 0, -1, -1>; // Eigen::MatrixXi, Eigen::MatrixXd
+    template <typename T>
+    static MatrixType<T> Transform(const Image::Pointer &image, const Image::Pointer &mask);
+    /** A new image of T on the mask's grid: column 0 of the matrix at the voxels under the mask, 0
+     *  elsewhere. A matrix whose row count is not the number of voxels under the mask, or that has
+     *  rows but no column, is a vexo::Exception. */
+    template <typename T>
+    static Image::Pointer Transform(const MatrixType<T> &matrix, const Image::Pointer &mask);
 
     // The per-type work, on the typed view of the first image.
 

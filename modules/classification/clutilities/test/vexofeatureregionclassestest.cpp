@@ -1,5 +1,6 @@
-// Every feature class gives bit-identical values with and without the region step. The classes are
-// those of the feature-class test driver's list, so a class that is added there is compared here too.
+// Every feature class gives bit-identical values with and without the region step (the shape classes
+// within 1e-12, see ShapeTolerance). The classes are those of the feature-class test driver's list,
+// so a class that is added there is compared here too.
 
 #include "vexofeatureregion.h"
 
@@ -295,6 +296,52 @@ namespace
         << " on the whole image";
     }
   }
+
+  /** The shape classes, whose values rest on physical positions. */
+  bool IsShapeClass(const std::string &featureClass)
+  {
+    return featureClass == "GIFVolumetricStatistics" || featureClass == "GIFCurvatureStatistic" ||
+           featureClass == "GIFVolumetricDensityStatistics";
+  }
+
+  /** Values of the shape classes taken from voxel counts and spacings alone. */
+  bool IsMeshFree(const std::string &name)
+  {
+    for (const char *part : {"(voxel based)", "::Voxel Volume", "::Bounding Box Volume"})
+      if (name.find(part) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  // The shape classes work with physical points: the region's voxels sit at the cut-out's origin
+  // (the physical point of its first voxel) plus their index within it, the mesh points at the
+  // whole image's origin moved to the region. These are the same points, but their coordinates may
+  // round differently in the last bits than on the whole image, and so may the diameter, the
+  // centres, the mesh measures and all that follows from them. Hence 1e-12 relative for these
+  // classes; their values from voxel counts and spacings alone stay bit for bit, as does every
+  // value of every other class.
+  constexpr double ShapeTolerance = 1e-12;
+
+  void ExpectSame(const std::string &featureClass, const Outcome &region, const Outcome &whole)
+  {
+    if (!IsShapeClass(featureClass))
+    {
+      ExpectIdentical(region, whole);
+      return;
+    }
+    EXPECT_EQ(region.error, whole.error);
+    ASSERT_EQ(region.values.size(), whole.values.size());
+    for (std::size_t k = 0; k < region.values.size(); ++k)
+    {
+      const std::string &name = region.values[k].first;
+      const double a = region.values[k].second, b = whole.values[k].second;
+      EXPECT_EQ(name, whole.values[k].first);
+      if (IsMeshFree(name) || !std::isfinite(a) || !std::isfinite(b))
+        EXPECT_EQ(Bits(a), Bits(b)) << name << ": " << a << " on the region, " << b << " on the whole image";
+      else
+        EXPECT_NEAR(a, b, ShapeTolerance * std::abs(b)) << name;
+    }
+  }
 } // namespace
 
 // Every class computes values on every input and every row of settings, so that each comparison
@@ -306,6 +353,8 @@ TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImag
     SCOPED_TRACE(inputs.what);
     // Otherwise the comparison would show nothing.
     ASSERT_TRUE(FeatureRegion(inputs.image, inputs.mask, 0).IsCropped());
+    // The shape classes' region: the box and one layer around it.
+    ASSERT_TRUE(FeatureRegion(inputs.image, inputs.mask, 1).IsCropped());
     const bool volume = inputs.image->GetDimension() == 3;
     for (const std::string &featureClass : FeatureClassNames())
       for (const Settings &settings : SettingsRows())
@@ -317,8 +366,8 @@ TEST(FeatureRegionClasses, EveryClassGivesTheSameBitsOnItsRegionAsOnTheWholeImag
         if (volume || VolumeOnlyClasses().count(featureClass) == 0)
           EXPECT_FALSE(whole.values.empty()) << "nothing computed";
         // Twice on the region: the second call reuses the mask's box and the image's range.
-        ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
-        ExpectIdentical(Compute(featureClass, settings, inputs, false), whole);
+        ExpectSame(featureClass, Compute(featureClass, settings, inputs, false), whole);
+        ExpectSame(featureClass, Compute(featureClass, settings, inputs, false), whole);
       }
   }
 }
@@ -366,6 +415,6 @@ TEST(FeatureRegionClasses, FailuresAreTheSameOnBothPaths)
     {
       SCOPED_TRACE(featureClass + ", " + inputs.what);
       const Settings defaults = SettingsRows().front();
-      ExpectIdentical(Compute(featureClass, defaults, inputs, false), Compute(featureClass, defaults, inputs, true));
+      ExpectSame(featureClass, Compute(featureClass, defaults, inputs, false), Compute(featureClass, defaults, inputs, true));
     }
 }

@@ -7,7 +7,10 @@
 #include "featuretesthelpers.h"
 #include "shapetesthelpers.h"
 
+#include <itkMultiThreaderBase.h>
+
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,34 @@ namespace
     EXPECT_NE(Get(run.features, "Volume density approx. enclosing ellipsoid"),
               Get(reference.features, "Volume density approx. enclosing ellipsoid"));
     EXPECT_TRUE(std::isnan(Get(run.features, "Volume integrated intensity")));
+  }
+
+  // The pair sums' transforms, the hull and the fits are split the same way whatever the number of
+  // threads: every value keeps its bits. Small balls at three corners of a 40-voxel cube: few
+  // voxels, but a box whose padded grid (80 a side) is large enough for the pair sums to run on the
+  // threads.
+  TEST(GIFVolumetricDensityStatistics, OneAndEightThreadsGiveTheSameBits)
+  {
+    const std::array<unsigned int, 3> size = {42, 42, 42};
+    const auto image = Volume<short>(size, [](int x, int y, int z) { return (x * 7 + y * 13 + z * 29) % 17 - 5 + x; },
+                                     {0.7, 0.9, 1.3});
+    const auto mask = Volume<unsigned char>(size, [](int x, int y, int z) {
+      const auto ball = [&](int cx, int cy, int cz) {
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz) <= 9;
+      };
+      return ball(4, 4, 4) || ball(37, 37, 4) || ball(20, 37, 37) ? 1.0 : 0.0;
+    });
+    const int threads = itk::MultiThreaderBase::GetGlobalDefaultNumberOfThreads();
+    itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(1);
+    const DensityRun single = Calculate(image, mask);
+    itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(8);
+    const DensityRun eight = Calculate(image, mask);
+    itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(threads);
+    ASSERT_EQ(single.features.size(), 13u);
+    ASSERT_EQ(eight.features.size(), 13u);
+    for (std::size_t i = 0; i < 13; ++i)
+      EXPECT_EQ(std::memcmp(&single.features[i].second, &eight.features[i].second, sizeof(double)), 0)
+        << single.features[i].first << ": " << single.features[i].second << " and " << eight.features[i].second;
   }
 
   TEST(GIFVolumetricDensityStatistics, EmptyMaskGivesNaNAndStillWritesTheLine)

@@ -46,6 +46,46 @@ namespace
     EXPECT_NEAR(volume, 6 * (27 - 3 - 5.0 / 6), 1e-9);
   }
 
+  // The region's mesh is placed on the whole mask's grid: the same points, bit for bit, and the same
+  // triangles as the whole mask's mesh, also when the region touches the image's edge; its voxel
+  // walk gives the whole walk's positions and index box.
+  TEST(ShapeFeatureSupport, RegionGivesTheWholeMasksMeshAndWalk)
+  {
+    const std::array<unsigned int, 3> size = {30, 26, 22};
+    const std::array<double, 3> spacing = {0.98, 0.98, 3.0}, origin = {-125.3, 17.1, 402.7};
+    const auto blob = [](int x0, int y0, int z0) {
+      return [=](int x, int y, int z) {
+        const int dx = x - x0, dy = y - y0, dz = z - z0;
+        return dx * dx + dy * dy + 4 * dz * dz <= 20 + (x + y) % 4 ? 1.0 : 0.0;
+      };
+    };
+    for (const auto &inside : {blob(12, 9, 8), blob(2, 3, 1)})
+    {
+      const auto image = Volume<short>(size, [](int x, int y, int z) { return x * 3 - y + z; }, spacing, origin);
+      const auto mask = Volume<unsigned char>(size, inside, spacing, origin);
+      const vexo::FeatureRegion region(image, mask, vexo::ShapeFeatureReach);
+      ASSERT_TRUE(region.IsCropped());
+      const vtkSmartPointer<vtkPolyData> whole = vexo::MaskSurface(mask), part = vexo::MaskSurface(region);
+      ASSERT_GT(whole->GetNumberOfPoints(), 0);
+      ASSERT_EQ(part->GetNumberOfPoints(), whole->GetNumberOfPoints());
+      ASSERT_EQ(part->GetNumberOfPolys(), whole->GetNumberOfPolys());
+      for (vtkIdType i = 0; i < whole->GetNumberOfPoints(); ++i)
+      {
+        double p[3], q[3];
+        whole->GetPoint(i, p);
+        part->GetPoint(i, q);
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(p[k], q[k]) << i;
+      }
+      const vexo::MaskVoxelPositions wholeWalk = vexo::CollectMaskVoxelPositions(image, mask, true);
+      const vexo::MaskVoxelPositions partWalk = vexo::CollectMaskVoxelPositions(region, true);
+      EXPECT_EQ(partWalk.all, wholeWalk.all);
+      EXPECT_EQ(partWalk.valid, wholeWalk.valid);
+      EXPECT_EQ(partWalk.lowest, wholeWalk.lowest);
+      EXPECT_EQ(partWalk.highest, wholeWalk.highest);
+    }
+  }
+
   TEST(ShapeFeatureSupport, MaskWithoutValuesAboveHalfHasNoSurface)
   {
     const auto mask = Volume<float>({4, 4, 4}, Constant(0.5));

@@ -1,5 +1,7 @@
 #include "vexodicomimagereader.h"
 #include "vexoitkimageio.h"
+#include "vexopointsetreader.h"
+#include "vexoprojectfilereader.h"
 
 #include <usmoduleactivator.h>
 #include <usmoduleinitialization.h>
@@ -25,10 +27,14 @@ namespace vexo
         }
         m_DicomReader = std::make_unique<DicomImageReader>();
         m_DicomReader->RegisterService(context);
+        m_PointSetReader.RegisterService(context);
+        m_ProjectFileReader.RegisterService(context);
       }
 
       void Unload(us::ModuleContext *) override
       {
+        m_ProjectFileReader.UnregisterService();
+        m_PointSetReader.UnregisterService();
         m_DicomReader.reset();
         m_ImageIOs.clear();
       }
@@ -36,6 +42,8 @@ namespace vexo
     private:
       std::vector<std::unique_ptr<ItkImageIO>> m_ImageIOs;
       std::unique_ptr<DicomImageReader> m_DicomReader;
+      PointSetReader m_PointSetReader;
+      ProjectFileReader m_ProjectFileReader;
     };
   } // namespace
 } // namespace vexo

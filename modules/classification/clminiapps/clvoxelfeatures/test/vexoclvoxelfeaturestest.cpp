@@ -406,9 +406,6 @@ TEST_F(VoxelFeaturesProgram, RunsWithoutDicomInputLoadNoDicomLibrary)
 {
   // The DICOM library builds its dictionaries when it is loaded; a run on a NIfTI file never loads
   // it. The dynamic loader names every library it opens.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "sanitizer builds keep every library of the link line, used or not";
-#endif
   ::setenv("LD_DEBUG", "files", 1);
   const RunResult result = RunOnVolume({"-g", "1"});
   ::unsetenv("LD_DEBUG");

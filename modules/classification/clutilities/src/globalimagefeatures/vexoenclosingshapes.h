@@ -28,18 +28,39 @@ namespace vexo
    * Writes "Initialize Q " and a line end to standard output, then fits the minimum-volume ellipsoid
    * around the points of `mesh` by Khachiyan's iteration, until the weights move by no more than
    * `tolerance` in one pass, and returns its volume and ApproximateEllipsoidSurface of its semi-axes.
-   * A mesh without points gives NaN for both; points in one plane give infinite or NaN values.
+   * With `hull` (the convex hull of the mesh's points, ComputeConvexHull) each pass searches only the
+   * hull's corners for the point to move weight to: the same point, since the function searched is
+   * strictly convex, and the same arithmetic otherwise. A mesh without points gives NaN for both;
+   * points in one plane give infinite or NaN values.
    */
-  void CalculateMinimumVolumeEnclosingEllipsoid(vtkPolyData *mesh, double &volume, double &surface, double tolerance);
+  void CalculateMinimumVolumeEnclosingEllipsoid(vtkPolyData *mesh,
+                                                double &volume,
+                                                double &surface,
+                                                double tolerance,
+                                                vtkPolyData *hull = nullptr);
+
+  /** The convex hull of the points of a mesh. */
+  struct ConvexHull
+  {
+    /** The mesh's points and the hull's facets as triangles over them, each turned outwards (its
+     *  corners counter-clockwise seen from outside). */
+    vtkSmartPointer<vtkPolyData> surface;
+    /** Volume and area of the hull, summed over its facets. */
+    double volume = 0.0;
+    double area = 0.0;
+  };
+
+  /** Start of the error when Qhull fails on points that span a volume. */
+  constexpr const char *ConvexHullFailedText = "Convex hull: Qhull failed: ";
 
   /**
-   * The convex hull of the points of `mesh` as a surface of triangles: the faces of the tetrahedra
-   * of the 3-D Delaunay triangulation (alpha 0) that belong to one tetrahedron only, each turned
-   * away from its tetrahedron, in the order the tetrahedra give them. The faces are found on the
-   * calling thread, so the hull and every sum over it are the same from run to run. Points in one
-   * plane give no tetrahedron and a hull without cells.
+   * The convex hull of the points of `mesh` by Qhull (reentrant library, on the calling thread; the
+   * same points give the same hull): facets of coplanar points merged, then triangulated. Every
+   * point lies inside or within rounding of the hull. Fewer than four points, or points that span
+   * no volume, give a hull without facets, volume and area 0. Throws vexo::Exception
+   * (ConvexHullFailedText and Qhull's message) when Qhull fails otherwise.
    */
-  vtkSmartPointer<vtkPolyData> ConvexHullSurface(vtkPolyData *mesh);
+  ConvexHull ComputeConvexHull(vtkPolyData *mesh);
 
   /**
    * Volume and surface of the least-volume box among those aligned with an edge of a triangle of

@@ -121,7 +121,8 @@ namespace vexo
     CheckShapeFeatureMaskSize(GetFeatureClassName(), image, mask);
     const std::string prefix = FeatureDescriptionPrefix();
 
-    const vtkSmartPointer<vtkPolyData> surface = MaskSurface(mask);
+    // The mesh of the mask's region: the same points as that of the whole mask.
+    const vtkSmartPointer<vtkPolyData> surface = MaskSurface(FeatureRegion(image, mask, ShapeFeatureReach));
     // The curvature filter needs triangles; a surface without any has no values of either kind.
     vtkSmartPointer<vtkCurvatures> curvatures;
     if (surface->GetNumberOfPolys() > 0)

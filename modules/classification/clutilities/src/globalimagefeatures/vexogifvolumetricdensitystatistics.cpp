@@ -60,7 +60,12 @@ namespace vexo
     CheckShapeFeatureInputs(GetFeatureClassName(), image, mask);
     const std::string prefix = FeatureDescriptionPrefix();
 
-    const vtkSmartPointer<vtkPolyData> surface = MaskSurface(mask);
+    // Everything is measured on the mask's region and the layer of 0 around it; views are read-only.
+    const FeatureRegion region(image, mask, ShapeFeatureReach);
+    // Pair sums that would not fit are refused before any mesh is built or any line written.
+    GIFVolumetricDensityStatisticsParameters parameters;
+    CheckVolumeDensityStatisticMemory(region.GetMask(), parameters.memoryBytes);
+    const vtkSmartPointer<vtkPolyData> surface = MaskSurface(region);
     if (surface->GetNumberOfPolys() == 0)
     {
       // Nothing encloses an empty surface: no hull, box or ellipsoid is fitted.
@@ -75,25 +80,22 @@ namespace vexo
     double volume = 0.0, area = 0.0;
     MeshVolumeAndSurface(surface, volume, area);
 
-    const vtkSmartPointer<vtkPolyData> hull = ConvexHullSurface(surface);
-    double hullVolume = 0.0, hullArea = 0.0;
-    MeshVolumeAndSurface(hull, hullVolume, hullArea);
+    const ConvexHull hull = ComputeConvexHull(surface);
 
     double ellipsoidVolume = 0.0, ellipsoidArea = 0.0;
-    CalculateMinimumVolumeEnclosingEllipsoid(surface, ellipsoidVolume, ellipsoidArea, EllipsoidTolerance);
+    CalculateMinimumVolumeEnclosingEllipsoid(surface, ellipsoidVolume, ellipsoidArea, EllipsoidTolerance, hull.surface);
     double boxVolume = 0.0, boxArea = 0.0;
-    CalculateOrientedMinimumBoundingBox(hull, boxVolume, boxArea);
+    CalculateOrientedMinimumBoundingBox(hull.surface, boxVolume, boxArea);
 
-    GIFVolumetricDensityStatisticsParameters parameters;
     parameters.volume = volume;
     parameters.prefix = prefix;
     // 3-D views only: the checks above have rejected every other dimension.
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
+    AccessByItk(static_cast<const Image *>(region.GetImage().GetPointer()), [&](auto *typed) {
       if constexpr (std::remove_pointer_t<decltype(typed)>::ImageDimension == 3)
-        CalculateVolumeDensityStatistic(typed, mask, parameters, featureList);
+        CalculateVolumeDensityStatistic(typed, region.GetMask(), parameters, featureList);
     });
 
-    const MaskVoxelPositions positions = CollectMaskVoxelPositions(image, mask, false);
+    const MaskVoxelPositions positions = CollectMaskVoxelPositions(region, false);
     const std::array<double, 3> lambda = PrincipalAxisVariances(positions.valid);
     const double a = 2 * std::sqrt(lambda[0]), b = 2 * std::sqrt(lambda[1]), c = 2 * std::sqrt(lambda[2]);
     const Vector3D spacing = mask->GetGeometry(0)->GetSpacing();
@@ -110,8 +112,8 @@ namespace vexo
                              area / ApproximateEllipsoidSurface(a, b, c),
                              volume / ellipsoidVolume,
                              area / ellipsoidArea,
-                             volume / hullVolume,
-                             area / hullArea};
+                             volume / hull.volume,
+                             area / hull.area};
     static_assert(std::size(values) == VolumetricDensityShapeFeatureNames.size());
     for (std::size_t i = 0; i < VolumetricDensityShapeFeatureNames.size(); ++i)
       featureList.emplace_back(prefix + VolumetricDensityShapeFeatureNames[i], values[i]);

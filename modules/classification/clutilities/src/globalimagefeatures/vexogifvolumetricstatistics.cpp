@@ -78,25 +78,30 @@ namespace vexo
     CheckShapeFeatureInputs(GetFeatureClassName(), image, mask);
     const std::string prefix = FeatureDescriptionPrefix();
 
+    // Everything is measured on the mask's region and the layer of 0 around it; views are read-only.
+    const FeatureRegion region(image, mask, ShapeFeatureReach);
+    const Image *regionImage = region.GetImage().GetPointer();
+    const Image *regionMask = region.GetMask().GetPointer();
+
     // The voxel measurements: 3-D views only, the checks above have rejected every other dimension.
-    AccessByItk(image.GetPointer(), [&](auto *typed) {
+    AccessByItk(regionImage, [&](auto *typed) {
       if constexpr (std::remove_pointer_t<decltype(typed)>::ImageDimension == 3)
-        CalculateVoxelVolume(typed, mask, featureList, prefix);
+        CalculateVoxelVolume(typed, region.GetMask(), featureList, prefix);
     });
-    AccessByItk(mask.GetPointer(), [&](auto *typed) {
+    AccessByItk(regionMask, [&](auto *typed) {
       if constexpr (std::remove_pointer_t<decltype(typed)>::ImageDimension == 3)
-        CalculateVoxelShapeMeasures(typed, image, featureList, prefix);
+        CalculateVoxelShapeMeasures(typed, region.GetImage(), featureList, prefix);
     });
 
     double meshVolume = 0.0, meshSurface = 0.0;
-    MeshVolumeAndSurface(MaskSurface(mask), meshVolume, meshSurface);
+    MeshVolumeAndSurface(MaskSurface(region), meshVolume, meshSurface);
 
     const double voxelVolume = featureList[1].second;
     const double voxelSurface = featureList[3].second;
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, CalculateFunction)
       << "Surface: " << voxelSurface << " Volume: " << voxelVolume;
 
-    const MaskVoxelPositions positions = CollectMaskVoxelPositions(image, mask, true);
+    const MaskVoxelPositions positions = CollectMaskVoxelPositions(region, true);
     const std::array<double, 5> axes = PrincipalAxes(positions.valid);
     // Without NaN intensities both sets are the same points.
     const std::array<double, 5> uncorrectedAxes =

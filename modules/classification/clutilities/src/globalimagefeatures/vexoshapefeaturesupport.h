@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vexocoreimage.h"
+#include "vexofeatureregion.h"
 
 class vtkPolyData;
 
@@ -40,6 +41,10 @@ namespace vexo
    *  has the dimension and sizes of `image`, whatever that dimension. */
   void CheckShapeFeatureMaskSize(const std::string &className, const Image *image, const Image *mask);
 
+  /** How far beyond the mask the shape classes read: the one layer of 0 around it that closes the
+   *  surface mesh. */
+  constexpr unsigned int ShapeFeatureReach = 1;
+
   /**
    * The 0.5 iso-surface of volume 0, channel 0 of `mask` by marching cubes, in the physical units
    * of the mask's spacing and origin (its direction is not applied: every measure taken from the
@@ -47,6 +52,11 @@ namespace vexo
    * touching the border of the image still gives a closed surface.
    */
   vtkSmartPointer<vtkPolyData> MaskSurface(const Image *mask);
+
+  /** The same surface for the mask of `region`, placed on the grid of the whole mask (its origin and
+   *  spacing, the region's first voxel at its index): the same points as the surface of the whole
+   *  mask. */
+  vtkSmartPointer<vtkPolyData> MaskSurface(const FeatureRegion &region);
 
   /** Volume and area of a closed triangle mesh; both 0 for a mesh without triangles. */
   void MeshVolumeAndSurface(vtkPolyData *mesh, double &volume, double &surface);
@@ -72,6 +82,10 @@ namespace vexo
    * the mask's. Throws vexo::Exception when either image is not three-dimensional.
    */
   MaskVoxelPositions CollectMaskVoxelPositions(const Image *image, const Image *mask, bool keepAll);
+
+  /** The same for the image and mask of `region`, with indices counted in the whole image: the
+   *  positions are those of the whole image's walk, in the same order. */
+  MaskVoxelPositions CollectMaskVoxelPositions(const FeatureRegion &region, bool keepAll);
 
   /**
    * The variances of `positions` (three coordinates per point) along their principal axes, largest

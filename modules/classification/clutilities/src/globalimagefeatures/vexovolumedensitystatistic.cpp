@@ -9,12 +9,14 @@
 #include <quolog.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
+#include <limits>
 #include <vector>
 
 #include "vexoimagebridgeinstances.h"
+#include "vexoinversedistancepairsums.h"
 #include "vexomasksize.h"
 
 namespace vexo
@@ -23,68 +25,34 @@ namespace vexo
   {
     constexpr const char *StatisticFunction = "CalculateVolumeDensityStatistic";
 
-    /** a - b as the true difference: exact for the integer types, in the pixel type for float and
-     *  double. */
-    template <typename T>
-    double Difference(T a, T b)
-    {
-      if constexpr (std::is_integral_v<T>)
-        return static_cast<double>(static_cast<std::int64_t>(a) - static_cast<std::int64_t>(b));
-      else
-        return static_cast<double>(a - b);
-    }
-
-    struct PairSums
-    {
-      double cross = 0.0;   // sum of (x_i - mean) w (x_j - mean)
-      double squares = 0.0; // sum of (x_i - x_j) w (x_i - x_j)
-      double weights = 0.0; // sum of w
-    };
-
-    /** The masked voxels in scan order: values, their deviations from the mean and positions. */
-    template <typename TPixel, unsigned int D>
-    struct MaskedVoxels
-    {
-      std::vector<TPixel> values;
-      std::vector<double> deviations;
-      std::vector<double> points; // D coordinates per voxel
-
-      /** Adds the pairs (i, j) of every outer voxel i in [first, last) with every later voxel j, in
-       *  scan order. Every term is symmetric in i and j, so these sums are half those over ordered
-       *  pairs. */
-      void AddPairs(std::size_t first, std::size_t last, PairSums &sums) const
-      {
-        // The sums stay in locals: written through the reference, they would go to memory for every
-        // pair (they may alias the deviations), on cache lines shared with other threads' blocks.
-        double cross = sums.cross, squares = sums.squares, weights = sums.weights;
-        const std::size_t count = values.size();
-        for (std::size_t i = first; i < last; ++i)
-        {
-          const double *pi = &points[D * i];
-          const double deviation = deviations[i];
-          const TPixel value = values[i];
-          for (std::size_t j = i + 1; j < count; ++j)
-          {
-            const double *pj = &points[D * j];
-            double squaredDistance = 0.0;
-            for (unsigned int k = 0; k < D; ++k)
-            {
-              const double d = pi[k] - pj[k];
-              squaredDistance += d * d;
-            }
-            const double w = 1.0 / std::sqrt(squaredDistance);
-            cross += deviation * w * deviations[j];
-            const double difference = Difference(value, values[j]);
-            squares += difference * w * difference;
-            weights += w;
-          }
-        }
-        sums.cross = cross;
-        sums.squares = squares;
-        sums.weights = weights;
-      }
-    };
+    unsigned int Threads() { return static_cast<unsigned int>(itk::MultiThreaderBase::GetGlobalDefaultNumberOfThreads()); }
   } // namespace
+
+  void CheckVolumeDensityStatisticMemory(const Image *mask, std::uint64_t memoryBytes)
+  {
+    using MaskType = itk::Image<unsigned short, 3>;
+    MaskType::Pointer maskImage;
+    CastToItkImage(mask, maskImage);
+    std::uint64_t count = 0;
+    std::array<std::int64_t, 3> lowest{}, highest{};
+    for (itk::ImageRegionConstIteratorWithIndex<MaskType> it(maskImage, maskImage->GetBufferedRegion()); !it.IsAtEnd(); ++it)
+    {
+      if (it.Get() == 0)
+        continue;
+      for (unsigned int d = 0; d < 3; ++d)
+      {
+        lowest[d] = count == 0 ? it.GetIndex()[d] : std::min(lowest[d], it.GetIndex()[d]);
+        highest[d] = count == 0 ? it.GetIndex()[d] : std::max(highest[d], it.GetIndex()[d]);
+      }
+      ++count;
+    }
+    if (count < 2)
+      return;
+    std::array<std::uint64_t, 3> box;
+    for (unsigned int d = 0; d < 3; ++d)
+      box[d] = static_cast<std::uint64_t>(highest[d] - lowest[d] + 1);
+    CheckPairSumMemory(MakePairSumGrid(box, Threads()), count, memoryBytes);
+  }
 
   template <typename TPixel, unsigned int VDimension>
   void CalculateVolumeDensityStatistic(const itk::Image<TPixel, VDimension> *image,
@@ -94,6 +62,7 @@ namespace vexo
   {
     using ImageType = itk::Image<TPixel, VDimension>;
     using MaskType = itk::Image<unsigned short, VDimension>;
+    constexpr unsigned int D = VDimension;
 
     // Image and mask are walked in step: they must cover one grid.
     const auto &region = image->GetBufferedRegion();
@@ -101,72 +70,85 @@ namespace vexo
     typename MaskType::Pointer maskImage;
     CastToItkImage(static_cast<const Image *>(mask.GetPointer()), maskImage);
 
-    MaskedVoxels<TPixel, VDimension> voxels;
+    // The masked voxels in scan order: their values and indices.
+    std::vector<TPixel> values;
+    std::vector<std::array<std::int64_t, 3>> indices;
     double sum = 0.0, n = 0.0;
     itk::ImageRegionConstIterator<MaskType> maskIt(maskImage, maskImage->GetBufferedRegion());
-    typename ImageType::PointType point;
     for (itk::ImageRegionConstIteratorWithIndex<ImageType> it(image, region); !it.IsAtEnd(); ++it, ++maskIt)
     {
       if (maskIt.Get() == 0)
         continue;
       const TPixel value = it.Get();
-      voxels.values.push_back(value);
-      image->TransformIndexToPhysicalPoint(it.GetIndex(), point);
-      voxels.points.insert(voxels.points.end(), point.Begin(), point.End());
+      values.push_back(value);
+      std::array<std::int64_t, 3> index{{0, 0, 0}};
+      for (unsigned int d = 0; d < D; ++d)
+        index[d] = it.GetIndex()[d];
+      indices.push_back(index);
       sum += static_cast<double>(value);
       n += 1.0;
     }
     const double mean = sum / n;
 
+    std::vector<double> deviations;
+    deviations.reserve(values.size());
     double squaredDeviations = 0.0;
-    voxels.deviations.reserve(voxels.values.size());
-    for (const TPixel value : voxels.values)
+    for (const TPixel value : values)
     {
       const double deviation = static_cast<double>(value) - mean;
-      voxels.deviations.push_back(deviation);
+      deviations.push_back(deviation);
       squaredDeviations += deviation * deviation;
     }
 
-    // Fixed blocks of outer voxels fix the order of the additions, whatever the number of threads.
-    // A block's work falls with its position (it pairs with later voxels only), so each task takes
-    // one block from the front and one from the back.
-    const std::size_t count = voxels.values.size();
-    const std::size_t blocks = (count + VolumeDensityPairBlock - 1) / VolumeDensityPairBlock;
-    std::vector<PairSums> blockSums(blocks);
-    const auto addBlock = [&](std::size_t block) {
-      const std::size_t first = block * VolumeDensityPairBlock;
-      voxels.AddPairs(first, std::min(count, first + VolumeDensityPairBlock), blockSums[block]);
-    };
-    const auto threader = itk::MultiThreaderBase::New();
-    threader->ParallelizeArray(
-      0,
-      (blocks + 1) / 2,
-      [&](itk::SizeValueType task) {
-        addBlock(task);
-        if (blocks - 1 - task != task)
-          addBlock(blocks - 1 - task);
-      },
-      nullptr);
-    // Each unordered pair stands for the two ordered pairs (i, j) and (j, i).
-    PairSums total;
-    for (const PairSums &block : blockSums)
+    InverseDistancePairSums pairs;
+    if (values.size() >= 2 && !std::isfinite(mean))
     {
-      total.cross += block.cross;
-      total.squares += block.squares;
-      total.weights += block.weights;
+      // A NaN or infinite value makes every deviation sum NaN, as it does pair by pair.
+      pairs.weights = pairs.cross = pairs.squaredDeviations = std::numeric_limits<double>::quiet_NaN();
     }
-    total.cross *= 2;
-    total.squares *= 2;
-    total.weights *= 2;
+    else if (values.size() >= 2)
+    {
+      std::array<std::int64_t, 3> lowest = indices.front(), highest = indices.front();
+      for (const auto &index : indices)
+        for (unsigned int d = 0; d < 3; ++d)
+        {
+          lowest[d] = std::min(lowest[d], index[d]);
+          highest[d] = std::max(highest[d], index[d]);
+        }
+      std::array<std::uint64_t, 3> box;
+      for (unsigned int d = 0; d < 3; ++d)
+        box[d] = static_cast<std::uint64_t>(highest[d] - lowest[d] + 1);
+      const PairSumGrid grid = MakePairSumGrid(box, Threads());
+      CheckPairSumMemory(grid, values.size(), parameters.memoryBytes);
+
+      std::vector<std::uint64_t> offsets;
+      offsets.reserve(indices.size());
+      for (const auto &index : indices)
+        offsets.push_back(static_cast<std::uint64_t>(index[0] - lowest[0]) +
+                          box[0] * (static_cast<std::uint64_t>(index[1] - lowest[1]) +
+                                    box[1] * static_cast<std::uint64_t>(index[2] - lowest[2])));
+      indices = {};
+
+      // The physical step of one index along each axis: direction times spacing.
+      double step[3][3] = {};
+      for (unsigned int r = 0; r < D; ++r)
+        for (unsigned int c = 0; c < D; ++c)
+          step[r][c] = image->GetDirection()[r][c] * image->GetSpacing()[c];
+      pairs = SumInverseDistancePairs(grid, offsets, deviations, step);
+    }
+    // Equal values differ by exactly 0, whatever the rounding of their mean.
+    const bool constant = std::all_of(values.begin(), values.end(), [&](TPixel value) { return value == values.front(); });
+    const double weights = pairs.weights, cross = pairs.cross;
+    const double squares = constant ? 0.0 : 2 * (pairs.squaredDeviations - pairs.cross);
 
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, StatisticFunction) << "Volume: " << parameters.volume;
     quolog::PseudoStream(quolog::Info, __FILE__, __LINE__, StatisticFunction) << " Mean: " << mean;
 
-    const double values[] = {mean * parameters.volume,
-                             ((n / total.weights) * total.cross) / squaredDeviations,
-                             ((((n - 1) * 0.5) / total.weights) * total.squares) / squaredDeviations};
+    const double results[] = {mean * parameters.volume,
+                              ((n / weights) * cross) / squaredDeviations,
+                              ((((n - 1) * 0.5) / weights) * squares) / squaredDeviations};
     for (std::size_t i = 0; i < VolumeDensityStatisticNames.size(); ++i)
-      featureList.emplace_back(parameters.prefix + VolumeDensityStatisticNames[i], values[i]);
+      featureList.emplace_back(parameters.prefix + VolumeDensityStatisticNames[i], results[i]);
   }
 } // namespace vexo
 

@@ -7,10 +7,12 @@
 #include <itkImage.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "vexocoreimage.h"
 #include "vexofeaturevaluelist.h"
+#include "vexophysicalmemory.h"
 
 namespace vexo
 {
@@ -22,10 +24,6 @@ namespace vexo
   constexpr const char *VolumeDensityStatisticMaskSizeText =
     "Volume density statistic: the mask must have the image's size; mask size ";
 
-  /** Outer voxels per block of the pair sums: the blocks, not the threads, fix the order in which
-   *  the sums are added, so the result does not depend on the number of threads. */
-  constexpr std::size_t VolumeDensityPairBlock = 64;
-
   /** What the density class hands to the statistic. */
   struct GIFVolumetricDensityStatisticsParameters
   {
@@ -33,6 +31,8 @@ namespace vexo
     double volume = 0.0;
     /** Feature-name prefix. */
     std::string prefix;
+    /** The memory the pair sums' transforms may take at most: the machine's physical memory. */
+    std::uint64_t memoryBytes = PhysicalMemory();
   };
 
   /**
@@ -42,15 +42,20 @@ namespace vexo
    * - Moran's I = (n / W) sum w_ij (x_i - mean)(x_j - mean) / sum (x_i - mean)^2 and
    * - Geary's C = ((n - 1) / 2W) sum w_ij (x_i - x_j)^2 / sum (x_i - mean)^2,
    * over every ordered pair of distinct masked voxels, with w_ij = 1 / their physical distance
-   * (origin, spacing and direction of `image`) and W the sum of the weights. Differences of integer
-   * values are exact, of float values formed in float. One voxel, constant intensities or a NaN
+   * (spacing and direction of `image`) and W the sum of the weights. The pair sums are taken by
+   * convolution over the masked voxels' bounding box (SumInverseDistancePairs), exact up to
+   * rounding, with the same bits for any number of threads; sum w_ij (x_i - x_j)^2 is formed from
+   * the deviations, 2 (sum_i (x_i - mean)^2 sum_j w_ij - sum w_ij (x_i - mean)(x_j - mean)), and is 0
+   * when all masked values are equal. One voxel, constant intensities or a NaN (or infinite)
    * intensity give NaN autocorrelations; no voxel gives NaN for all three.
-   * Every term is symmetric in i and j: each unordered pair is summed once, with the later voxel
-   * in scan order, and the sums doubled. The pairs are summed per block of VolumeDensityPairBlock
-   * first voxels in scan order, the blocks on ITK's multithreader, and the block sums added in block
-   * order, so the values do not depend on the number of threads. Throws vexo::Exception, with
-   * nothing appended, for a mask of another size than the image.
+   * Throws vexo::Exception, with nothing appended, for a mask of another size than the image and
+   * when the transforms would need more than `parameters.memoryBytes` (the message gives the bytes).
    */
+  /** Throws what CalculateVolumeDensityStatistic throws when its transforms would need more than
+   *  `memoryBytes`, for a three-dimensional `mask`: so that a caller can refuse before any other
+   *  work. */
+  void CheckVolumeDensityStatisticMemory(const Image *mask, std::uint64_t memoryBytes);
+
   template <typename TPixel, unsigned int VDimension>
   void CalculateVolumeDensityStatistic(const itk::Image<TPixel, VDimension> *image,
                                        Image::Pointer mask,
