@@ -323,3 +323,40 @@ TEST_F(VexoImageIOTest, SaveOnAFullFileSystemFailsAndKeepsTheEarlierFile)
     fs::remove(path);
   }
 }
+
+TEST_F(VexoImageIOTest, SaveOfASmallFileOntoAFullFileSystemFailsAndKeepsTheEarlierFile)
+{
+  // A file smaller than the C library's buffer reaches the disk only when it is closed, a failure
+  // that some writers do not check.
+  vexotest::SmallFileSystem disk(m_Folder / "disk", 64 * 1024);
+  if (!disk.Mounted())
+    GTEST_SKIP() << disk.Reason();
+  const auto volume = MakeNoise({4, 4, 4});
+  const auto picture = MakeNoise({4, 4});
+  for (const std::string file : {"v.nrrd", "v.nhdr", "v.nii", "v.nii.gz", "v.mha", "v.mhd", "v.tif", "p.png", "p.jpg", "p.bmp", "p.tif"})
+  {
+    SCOPED_TRACE(file);
+    const std::string path = (disk.Path() / file).string();
+    WriteText(path, "earlier content");
+    {
+      std::ofstream filler(disk.Path() / "filler", std::ios::binary);
+      const std::string block(512, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush())
+      {
+      }
+    }
+    try
+    {
+      vexo::IOUtil::Save(file[0] == 'p' ? picture : volume, path);
+      ADD_FAILURE() << "saved onto a full file system";
+    }
+    catch (const vexo::Exception &error)
+    {
+      EXPECT_THAT(error.GetDescription(), ::testing::HasSubstr("\"" + path + "\""));
+    }
+    EXPECT_EQ(vexotest::ReadFile(path), "earlier content");
+    EXPECT_EQ(Entries(disk.Path()), (std::vector<std::string>{"filler", file}));
+    for (const auto &entry : fs::directory_iterator(disk.Path()))
+      fs::remove_all(entry.path());
+  }
+}

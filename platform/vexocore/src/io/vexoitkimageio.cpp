@@ -338,7 +338,7 @@ namespace vexo
     namespace checks = imagefilechecks;
     return {
       {"image.nrrd", "NRRD image", {"nrrd", "nhdr"}, {"nrrd"}, []() -> itk::ImageIOBase::Pointer { return itk::NrrdImageIO::New(); }, false,
-       checks::CheckNrrdHeaderText, checks::CheckNrrdData, false, false, false},
+       checks::CheckNrrdHeaderText, checks::CheckNrrdData, true, false, false},
       {"image.nifti", "NIfTI image", {"nii", "nii.gz"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::NiftiImageIO::New(); }, false,
        checks::CheckNiftiHeader, checks::CheckNiftiData, true, false, true},
       {"image.metaimage", "MetaImage", {"mha", "mhd"}, {"mha"}, []() -> itk::ImageIOBase::Pointer { return itk::MetaImageIO::New(); }, false,

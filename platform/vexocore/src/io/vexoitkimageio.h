@@ -62,8 +62,9 @@ namespace vexo
       void (*checkFile)(const std::string &path);
       /** Throws unless the file holds the bytes of voxels its header declares; null for none. */
       void (*checkData)(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
-      /** ITK's writer of the format prints its failures instead of reporting them, so each written
-       *  file is read back with the checks above. */
+      /** ITK's writer of the format prints its failures instead of reporting them, or closes its
+       *  file unchecked (NRRD: a small file that fills the disk is lost at the close), so each
+       *  written file is read back with the checks above. */
       bool checkWritten;
       /** ITK's writer of the format ends the process when a write fails (PNG, JPEG), so it writes
        *  into memory and the bytes go to the file from there, each write checked. */

@@ -1,0 +1,121 @@
+#ifndef SMALLTOOLTESTHELPERS_H
+#define SMALLTOOLTESTHELPERS_H
+
+// Shared by the end-to-end tests of the four small tools (empty-voxel removal, STAPLE, DICOM
+// conversion, random sampling): images and DICOM folders written and read with ITK, a snapshot of
+// a folder, and a fixture that runs a built program in a folder of its own. ITK's file templates
+// are compiled once, in smalltooltesthelpers.cpp.
+
+#include <itkCommonEnums.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vexoprogramtesthelpers.h"
+
+namespace smalltooltest
+{
+  namespace fs = std::filesystem;
+  using Arguments = std::vector<std::string>;
+
+  /** Writes an image of D dimensions with the given voxels (x fastest), spacing and origin on every
+   *  axis and a direction (row by row; empty for the identity). Compiled for unsigned char, short
+   *  and float in 3-D and unsigned char in 2-D. */
+  template <typename T, unsigned int D>
+  void WriteImage(const fs::path &path,
+                  const std::array<unsigned int, D> &size,
+                  const std::vector<T> &values,
+                  double spacing = 1.0,
+                  double origin = 0.0,
+                  const std::vector<double> &direction = {});
+
+  /** What a test checks of an image file, read as double: the stored component type, the sizes,
+   *  the geometry (direction row by row) and the voxels. */
+  struct ImageFile
+  {
+    itk::IOComponentEnum component = itk::IOComponentEnum::UNKNOWNCOMPONENTTYPE;
+    std::vector<unsigned int> size;
+    std::vector<double> spacing;
+    std::vector<double> origin;
+    std::vector<double> direction;
+    std::vector<double> values;
+  };
+
+  /** The file as an image of D dimensions; compiled for 2-D and 3-D. */
+  template <unsigned int D>
+  ImageFile ReadImage(const fs::path &path);
+
+  /** Two DICOM series of 4 x 3 x 5 voxels in `folder` (prefixes "a" and "b", values from 100 and
+   *  from 1000 on, each series' UIDs under `uidRoot`); returns the voxels of each series. */
+  std::vector<std::vector<double>> WriteTwoDicomSeries(const fs::path &folder, const std::string &uidRoot);
+
+  /** The damaged and malicious files of the file I/O's tests written into `folder`; returns the
+   *  folder among them that holds one damaged DICOM file. */
+  fs::path WriteFolderWithADamagedDicomFile(const fs::path &folder);
+
+  /** Every file under `folder` (the runs' stdout.txt and stderr.txt aside) with its content. */
+  inline std::map<std::string, std::string> Snapshot(const fs::path &folder)
+  {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+      return files;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+    {
+      const std::string name = fs::relative(entry.path(), folder).string();
+      if (name == "stdout.txt" || name == "stderr.txt")
+        continue;
+      files[name] = entry.is_regular_file() ? vexotest::ReadFile(entry.path()) : std::string("<folder>");
+    }
+    return files;
+  }
+
+  /** The names that differ between two snapshots ("+" added, "-" removed, "*" changed); empty when
+   *  none does. */
+  inline std::string Changes(const std::map<std::string, std::string> &before, const std::map<std::string, std::string> &after)
+  {
+    std::string changes;
+    for (const auto &[name, content] : after)
+    {
+      const auto earlier = before.find(name);
+      if (earlier == before.end())
+        changes += "+" + name + " ";
+      else if (earlier->second != content)
+        changes += "*" + name + " ";
+    }
+    for (const auto &[name, content] : before)
+      if (after.count(name) == 0)
+        changes += "-" + name + " ";
+    return changes;
+  }
+
+  inline std::string Joined(const Arguments &arguments)
+  {
+    std::string text;
+    for (const std::string &argument : arguments)
+      text += argument + " ";
+    return text;
+  }
+
+  /** A scratch folder with "in/" and "out/" in which the built programs run. */
+  class SmallToolTest : public ::testing::Test
+  {
+  protected:
+    vexotest::ProgramRun Run(const char *program, const Arguments &arguments) const
+    {
+      return vexotest::RunProgram(m_Folder.Path(), program, arguments);
+    }
+    fs::path Path(const std::string &name) const { return m_Folder.Path() / name; }
+    const fs::path &Root() const { return m_Folder.Path(); }
+
+    vexotest::ScratchFolder m_Folder{"vexo-smalltools"};
+    bool m_Folders = fs::create_directory(m_Folder.Path() / "in") && fs::create_directory(m_Folder.Path() / "out");
+  };
+} // namespace smalltooltest
+
+#endif
