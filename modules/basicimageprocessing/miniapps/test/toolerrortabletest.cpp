@@ -249,10 +249,15 @@ TEST_P(EveryTool, AFullDiskKeepsTheEarlierOutputs)
 
 TEST_F(ToolErrors, VoxelFeaturesAnswersHelpThroughTheSameFrame)
 {
+  // The input does not exist: a help request reads nothing and writes nothing.
   const vexotest::ProgramRun features = Run(TOOL_VexoCLVoxelFeatures, {"-o", "out/x", "-i", "in/missing.nrrd", "-h"});
   EXPECT_EQ(0, features.exitCode);
-  for (const char *text : {"Global Image Feature calculator", "Category: Classification Tools", "--image, -i", "Input Image"})
+  EXPECT_EQ(0u, features.out.find("Global Image Feature calculator")) << features.out;
+  for (const char *text : {"Category: Classification Tools", "--image, -i", "Input Image"})
     EXPECT_NE(std::string::npos, features.out.find(text)) << text;
+  EXPECT_EQ("", features.err);
+  EXPECT_EQ(features.out, Run(TOOL_VexoCLVoxelFeatures, {"--help"}).out);
+  EXPECT_TRUE(Snapshot(m_Root / "out").empty());
 }
 
 TEST_F(ToolErrors, ArithmeticCases)
@@ -264,9 +269,9 @@ TEST_F(ToolErrors, ArithmeticCases)
   ExpectFailure(TOOL_VexoSingleImageArithmetic, {"-i", "in/series.nrrd", "-o", "out/r.nrrd", "-sqrt"}, "Dimension 4 is not in (2)(3)");
   ExpectFailure(TOOL_VexoImageAndValueArithmetic, {"-i", "in/u8.nrrd", "-v", "abc", "-o", "out/r.nrrd", "-add"}, "abc");
   const Arguments twoImages = {"-i1", "in/u8.nrrd", "-o", "out/r.nrrd", "-add"};
-  ExpectFailure(TOOL_VexoTwoImageArithmetic, Plus(twoImages, {"-i2", "in/small.nrrd"}), "");
+  ExpectFailure(TOOL_VexoTwoImageArithmetic, Plus(twoImages, {"-i2", "in/small.nrrd"}), "outside the largest possible region");
   ExpectFailure(TOOL_VexoTwoImageArithmetic, Plus(twoImages, {"-i2", "in/slice.nrrd"}), "Image have different dimensions");
-  ExpectFailure(TOOL_VexoTwoImageArithmetic, Plus(twoImages, {"-i2", "in/moved.nrrd"}), "");
+  ExpectFailure(TOOL_VexoTwoImageArithmetic, Plus(twoImages, {"-i2", "in/moved.nrrd"}), "Inputs do not occupy the same physical space");
   // Without an operation the right file is loaded all the same and must hold an image.
   ExpectFailure(TOOL_VexoTwoImageArithmetic, {"-i1", "in/u8.nrrd", "-i2", "in/text.nrrd", "-o", "out/r.nrrd"}, "text.nrrd");
 }
@@ -298,7 +303,8 @@ TEST_F(ToolErrors, LaplacianOfGaussianSigmaAndSize)
   ExpectFailure(TOOL_VexoLaplacianOfGaussian, Plus(arguments, {"-s", "0"}), "Sigma must be greater than zero.");
   ExpectFailure(TOOL_VexoLaplacianOfGaussian, Plus(arguments, {"-s", "-1"}), "Sigma must be greater than zero.");
   ExpectFailure(TOOL_VexoLaplacianOfGaussian, Plus(arguments, {"-s", "nan"}), "Invalid value \"nan\" for \"sigma\": not a finite number");
-  ExpectFailure(TOOL_VexoLaplacianOfGaussian, {"-i", "in/thin.nrrd", "-o", "out/r.nrrd", "-s", "1"}, "");
+  ExpectFailure(TOOL_VexoLaplacianOfGaussian, {"-i", "in/thin.nrrd", "-o", "out/r.nrrd", "-s", "1"},
+                "The number of pixels along direction 2 is less than 4");
 }
 
 TEST_F(ToolErrors, MaskCleaningInputs)
@@ -341,6 +347,7 @@ TEST_F(ToolErrors, ResamplingValues)
     ExpectFailure(program, Plus(arguments, {"-mapping", "1.5"}), "1.5");
     ExpectFailure(program, With(arguments, "-x", "1e-30"), "ResampleImage: the new grid does not fit in memory");
     // The B-spline reads past an axis of two voxels.
-    ExpectFailure(program, Plus(Replacing(arguments, "mask.nrrd", "flat.nrrd"), {"-interpolator", "1"}), "");
+    ExpectFailure(program, Plus(Replacing(arguments, "mask.nrrd", "flat.nrrd"), {"-interpolator", "1"}),
+                  "B-spline interpolation needs 1 or at least 3 voxels along an axis, not 2");
   }
 }

@@ -35,6 +35,11 @@ namespace vexo
     std::uint64_t memoryBytes = PhysicalMemory();
   };
 
+  /** Throws what CalculateVolumeDensityStatistic throws when its transforms would need more than
+   *  `memoryBytes`, for a three-dimensional `mask`: so that a caller can refuse before any other
+   *  work. */
+  void CheckVolumeDensityStatisticMemory(const Image *mask, std::uint64_t memoryBytes);
+
   /**
    * Appends, named `parameters.prefix` + each of VolumeDensityStatisticNames:
    * - the mean intensity of the masked voxels (mask value not 0 after conversion to unsigned short)
@@ -51,11 +56,6 @@ namespace vexo
    * Throws vexo::Exception, with nothing appended, for a mask of another size than the image and
    * when the transforms would need more than `parameters.memoryBytes` (the message gives the bytes).
    */
-  /** Throws what CalculateVolumeDensityStatistic throws when its transforms would need more than
-   *  `memoryBytes`, for a three-dimensional `mask`: so that a caller can refuse before any other
-   *  work. */
-  void CheckVolumeDensityStatisticMemory(const Image *mask, std::uint64_t memoryBytes);
-
   template <typename TPixel, unsigned int VDimension>
   void CalculateVolumeDensityStatistic(const itk::Image<TPixel, VDimension> *image,
                                        Image::Pointer mask,
