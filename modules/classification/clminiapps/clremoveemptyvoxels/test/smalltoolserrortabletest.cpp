@@ -51,6 +51,15 @@ namespace
       {"packing text mask", Packing, {"-mi", "in/notes.txt", "-mo", "out/mask.nrrd"}, "in/notes.txt"},
       {"staple text rater", Staple, {"out/p.nrrd", "in/labels.nrrd", "in/notes.txt"}, "in/notes.txt"},
       {"sampling text image", Sampling, {"-i", "in/notes.txt", "-o", "out/s.nrrd", "-sr", "0.5"}, "in/notes.txt"},
+      // A file that loads, but as a point set: its first object is no image.
+      {"packing point set mask", Packing, {"-mi", "in/points.mps", "-mo", "out/mask.nrrd"},
+       "Error: The loaded data is not an image (option \"mask-input\", file \"in/points.mps\")"},
+      {"packing point set slot", Packing, PackingWith({"-i0", "in/points.mps", "-o0", "out/a.nrrd"}),
+       "Error: The loaded data is not an image (option \"input0\", file \"in/points.mps\")"},
+      {"staple point set rater", Staple, {"out/p.nrrd", "in/labels.nrrd", "in/points.mps"},
+       "Error: The loaded data is not an image (option \"segmentation\", file \"in/points.mps\")"},
+      {"sampling point set image", Sampling, {"-i", "in/points.mps", "-o", "out/s.nrrd", "-sr", "0.5"},
+       "Error: The loaded data is not an image (option \"input\", file \"in/points.mps\")"},
 
       // Packing.
       {"packing 2-D mask", Packing, {"-mi", "in/flat.nrrd", "-mo", "out/mask.nrrd"},
@@ -103,6 +112,7 @@ namespace
       WriteImage<unsigned char, 3>(Path("in/twos.nrrd"), {{6, 1, 1}}, std::vector<unsigned char>(6, 2));
       WriteImage<unsigned char, 3>(Path("in/empty.nrrd"), {{6, 1, 1}}, std::vector<unsigned char>(6, 0));
       std::ofstream(Path("in/notes.txt")) << "plain text, no image\n";
+      std::ofstream(Path("in/points.mps")) << "<pointset version=\"1\"><timestep><point id=\"0\" x=\"1\" y=\"0\" z=\"0\"/></timestep></pointset>\n";
       fs::create_directory(Path("in/nothing"));
       // Earlier outputs of every program at the names the cases write.
       for (const char *name : {"out/mask.nrrd", "out/a.nrrd", "out/b.nrrd", "out/p.nrrd", "out/ct.nrrd", "out/s.nrrd"})

@@ -5,6 +5,8 @@
 #include <itkImage.h>
 #include <itkImageFileReader.h>
 #include <itkImageFileWriter.h>
+#include <itkImageIOBase.h>
+#include <itkImageIOFactory.h>
 #include <itkImageRegionIteratorWithIndex.h>
 
 #include <gmock/gmock.h>
@@ -112,7 +114,16 @@ namespace
     {
       std::vector<Image::Pointer> images;
       for (unsigned int k = 1; k <= count; ++k)
-        images.push_back(ReadImage(Out() / ("probs_" + std::to_string(k) + ".nrrd")));
+      {
+        // Stored as double, whatever the mask's pixel type (the reader below would convert any type).
+        const std::string path = (Out() / ("probs_" + std::to_string(k) + ".nrrd")).string();
+        auto io = itk::ImageIOFactory::CreateImageIO(path.c_str(), itk::ImageIOFactory::IOFileModeEnum::ReadMode);
+        ASSERT_TRUE(io) << path;
+        io->SetFileName(path);
+        io->ReadImageInformation();
+        EXPECT_EQ(io->GetComponentType(), itk::IOComponentEnum::DOUBLE) << path;
+        images.push_back(ReadImage(path));
+      }
       auto mask = ReadImage(Folder() / "mask.nrrd");
       for (const auto &image : images)
       {
