@@ -82,6 +82,7 @@ namespace
     reader.AddDataElementIds(testGroup);
     const vexo::DataCollection::Pointer test = cls::LoadCollection(reader, testFile);
     cls::RequireMaskVoxels(test, testMask, "classify", "the test group " + Join(testGroup), testFile);
+    cls::RequireGoldStandard(test, goldName, testMask, testFile);
     timing += clock.Lap() + ";";
 
     VEXO_PROGRAM_LOG << "Convert Test data";

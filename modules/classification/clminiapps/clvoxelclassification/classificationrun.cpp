@@ -13,8 +13,10 @@
 #include <utility>
 
 #include "vexocollectionstatistic.h"
+#include "vexocollectionwalkcheck.h"
 #include "vexocollectionwriter.h"
 #include "vexodcutilities.h"
+#include "vexoexception.h"
 #include "vexoimageaccessbyitk.h"
 #include "vexoioutil.h"
 
@@ -143,6 +145,21 @@ namespace vexo
     {
       if (DCUtilities::VoxelInMask(collection, mask) == 0)
         throw ProgramFailure(NoVoxelText + purpose + ": the mask " + Quoted(mask) + " is 0 everywhere in " + elements + " of " + file);
+    }
+
+    void RequireGoldStandard(DataCollection *collection, const std::string &gold, const std::string &mask, const std::string &file)
+    {
+      try
+      {
+        // The statistics walk the gold standard's images and read the mask beside each one; an
+        // element with the mask but without the gold standard they would pass over.
+        CollectionWalkCheck::Leading<unsigned char>(collection, gold).With<unsigned char>(mask).Run();
+        CollectionWalkCheck::Leading<unsigned char>(collection, mask).With<unsigned char>(gold).Run();
+      }
+      catch (const Exception &error)
+      {
+        throw ProgramFailure(GoldStandardText + Quoted(gold) + " beside the mask " + Quoted(mask) + " in " + file, error.GetDescription());
+      }
     }
 
     void CheckTrainingLabels(DataCollection *collection, const std::string &labels, const std::string &file)

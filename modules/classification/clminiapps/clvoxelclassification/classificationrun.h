@@ -27,6 +27,7 @@ namespace vexo
     /** Texts of the runs' errors. */
     constexpr const char *NoCollectionText = "The file holds no data collection: ";
     constexpr const char *NoVoxelText = "No voxel to ";
+    constexpr const char *GoldStandardText = "The gold standard cannot be evaluated: ";
     constexpr const char *TrainingLabelText = "A training label must be a whole number from 1 to 255: ";
     constexpr const char *ForestLabelText = "The forest predicts a label outside 1 to 255, which a result image cannot hold: ";
     constexpr const char *ForestFeaturesText = "The forest does not fit the features: ";
@@ -68,6 +69,11 @@ namespace vexo
      *  are for: "train on", "classify"), naming the mask, the selected elements and the file. */
     void RequireMaskVoxels(DataCollection *collection, const std::string &mask, const std::string &purpose, const std::string &elements,
                            const std::string &file);
+
+    /** Refuses a test collection in which an element that holds the mask lacks the gold standard,
+     *  or holds it in another size, naming the item and the file: the evaluation would skip that
+     *  element and report a run without it (no line at all when every element lacks it). */
+    void RequireGoldStandard(DataCollection *collection, const std::string &gold, const std::string &mask, const std::string &file);
 
     /** Refuses, in the images' own pixel types, a voxel of the training label images (the items
      *  `labels`) whose value is not 0 and not a whole number from 1 to 255: the matrices keep eight

@@ -118,6 +118,7 @@ namespace
     reader.AddDataElementIds(testGroup);
     const vexo::DataCollection::Pointer test = cls::LoadCollection(reader, testFile);
     cls::RequireMaskVoxels(test, testMask, "classify", "the test group " + Join(testGroup), testFile);
+    cls::RequireGoldStandard(test, goldName, testMask, testFile);
     timing += clock.Lap() + ";";
 
     auto classifier = vexo::VigraRandomForestClassifier::New();

@@ -128,6 +128,26 @@ namespace
       EXPECT_EQ(vexo::lung::OtsuClassOffset(minimum), offset) << minimum;
   }
 
+  TEST(StartRegionGrowing, DistanceBoundIsTheTruncatedSpacingSumTimes2500)
+  {
+    // Worked by hand: ((s1 + s0) + s2) x 2500 in 3-D, (s0 + s1) x 2500 in 2-D, truncated toward zero.
+    const std::pair<std::array<double, 3>, double> volumes[] = {
+      {{1.0, 1.0, 1.0}, 7500.0},
+      {{0.7, 0.7, 2.5}, 9750.0},
+      {{0.0001, 0.0001, 0.0001}, 0.0}, // 0.75
+      {{1e10, 1.0, 1.0}, 25000000005000.0}, // far beyond a 32-bit int, kept exactly
+    };
+    for (const auto &[spacing, bound] : volumes)
+      EXPECT_EQ(vexo::lung::SeedDistanceBound<3>(itk::Vector<double, 3>(spacing.data())), bound) << spacing[0] << " " << spacing[2];
+    // A 2-D mask has no third spacing term.
+    const std::pair<std::array<double, 2>, double> slices[] = {
+      {{1.0, 2.0}, 7500.0},
+      {{0.0001, 0.0002}, 0.0}, // 0.75
+    };
+    for (const auto &[spacing, bound] : slices)
+      EXPECT_EQ(vexo::lung::SeedDistanceBound<2>(itk::Vector<double, 2>(spacing.data())), bound) << spacing[0];
+  }
+
   TEST(StartRegionGrowing, SeedSearchIn3D)
   {
     using Voxel = std::pair<std::array<int, 3>, short>;

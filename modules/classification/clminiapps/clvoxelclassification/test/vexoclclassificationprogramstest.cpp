@@ -334,6 +334,9 @@ Index for short file = run1 # the label of this run
        "Error: No voxel to train on: the mask \"TRAIN\" is 0 everywhere in the training group nobody of coll.xml"},
       {{"run.ini", "+", "[Data]", "Test_Mask=F3_missing"}, "Error: No voxel to classify: the mask \"F3 missing\" is 0 everywhere in the test group pat2 of coll.xml"},
       {{"run.ini", "+", "[General]", "Do_Training=0", "Forest_Path=pat1/TRAIN.nrrd"}, "Error: The file holds no forest: pat1/TRAIN.nrrd"},
+      // without the gold standard the evaluation would report no image and the run succeed
+      {{"run.ini", "+", "[Evaluation]", "Gold_Standard_Name=GTV_misspelt"},
+       "Error: The gold standard cannot be evaluated: \"GTV misspelt\" beside the mask \"TEST\" in coll.xml"},
     };
     for (const auto &c : cases)
     {
@@ -427,6 +430,11 @@ Index for short file = run1 # the label of this run
     const vexotest::ProgramRun failing = multi("out/model.forest\nout/missing.forest\n");
     EXPECT_EQ(failing.exitCode, 1);
     EXPECT_THAT(failing.err, HasSubstr("missing.forest"));
+    EXPECT_EQ(Snapshot(m_Folder.Path() / "out"), before);
+    const vexotest::ProgramRun noGold =
+      vexotest::RunProgram(m_Folder.Path(), MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[Evaluation]", "Gold_Standard_Name=NOPE"});
+    EXPECT_EQ(noGold.exitCode, 1);
+    EXPECT_THAT(noGold.err, HasSubstr("Error: The gold standard cannot be evaluated: \"NOPE\""));
     EXPECT_EQ(Snapshot(m_Folder.Path() / "out"), before);
   }
 
