@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,34 @@ namespace
     vexotest::ScratchFolder m_Folder{"vexo-workbench"};
   };
 
+  /** Every file of `folder` by name, with its bytes. */
+  std::map<std::string, std::string> FilesIn(const fs::path &folder)
+  {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : fs::directory_iterator(folder))
+      files[entry.path().filename().string()] = ReadBytes(entry.path());
+    return files;
+  }
+
   TEST_F(WorkbenchProgramTest, RefusesWhatItCannotShowBeforeAnyWindowAndWritesScreenshots)
   {
+    const vexotest::ProgramRun run = Run({"ct.nrrd", "--segmentation", "gtv.nrrd", "--open", TestViewId, "--screenshot", "shots"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string &id : {DataManagerId, TestViewId})
+    {
+      const fs::path shot = m_Folder.Path() / "shots" / (id + ".png");
+      const QSize size = vexotest::PngSize(shot.string());
+      ASSERT_TRUE(size.isValid()) << shot;
+      EXPECT_GT(size.width(), 100);
+      EXPECT_GT(size.height(), 100);
+      // Kept in the build folder for a look.
+      fs::create_directories("screenshots");
+      fs::copy_file(shot, fs::path("screenshots") / ("host-" + id + ".png"), fs::copy_options::overwrite_existing);
+    }
+    const auto earlier = FilesIn(m_Folder.Path() / "shots");
+    EXPECT_EQ(earlier.size(), 2u);
+
+    // Each refusal writes no picture and leaves the earlier ones byte-identical.
     const struct Case
     {
       const char *what;
@@ -90,27 +117,13 @@ namespace
     for (const Case &c : cases)
     {
       SCOPED_TRACE(c.what);
-      const vexotest::ProgramRun run = Run(c.arguments);
-      EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+      const vexotest::ProgramRun refused = Run(c.arguments);
+      EXPECT_EQ(refused.exitCode, c.exitCode) << refused.err;
       for (const std::string &text : c.inError)
-        EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
-      EXPECT_TRUE(fs::is_empty(m_Folder.Path() / "shots"));
+        EXPECT_NE(refused.err.find(text), std::string::npos) << refused.err;
+      EXPECT_TRUE(FilesIn(m_Folder.Path() / "shots") == earlier);
     }
-
-    const vexotest::ProgramRun run = Run({"ct.nrrd", "--segmentation", "gtv.nrrd", "--open", TestViewId, "--screenshot", "shots"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const std::string &id : {DataManagerId, TestViewId})
-    {
-      const fs::path shot = m_Folder.Path() / "shots" / (id + ".png");
-      const QSize size = vexotest::PngSize(shot.string());
-      ASSERT_TRUE(size.isValid()) << shot;
-      EXPECT_GT(size.width(), 100);
-      EXPECT_GT(size.height(), 100);
-      // Kept in the build folder for a look.
-      fs::create_directories("screenshots");
-      fs::copy_file(shot, fs::path("screenshots") / ("host-" + id + ".png"), fs::copy_options::overwrite_existing);
-    }
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_Folder.Path() / "shots"), fs::directory_iterator()), 2);
+    EXPECT_FALSE(fs::exists(m_Folder.Path() / "missing"));
   }
 
   TEST_F(WorkbenchProgramTest, AFullDiskFailsTheRunAndKeepsTheEarlierScreenshot)

@@ -129,6 +129,9 @@ namespace
     WriteImage<unsigned char>(Root() / "fourd.nrrd", {4, 4, Slices, 2}, [](unsigned int, unsigned int, unsigned int) { return (unsigned char)1; });
     WriteImage<unsigned char>(Root() / "short.nrrd", {4, 4, Slices - 1}, [](unsigned int, unsigned int, unsigned int) { return (unsigned char)1; });
     std::ofstream(Root() / "text.nrrd") << "not an image\n";
+    // A file that loads, but as a point set.
+    std::ofstream(Root() / "seeds.mps") << "<?xml version=\"1.0\"?>\n<pointset version=\"1\">\n"
+                                        << "<timestep><point id=\"0\" x=\"1\" y=\"2\" z=\"3\"/></timestep>\n</pointset>\n";
     const struct
     {
       std::vector<std::string> arguments;
@@ -140,6 +143,8 @@ namespace
       {{"-i", "image.nrrd", "-m", "short.nrrd", "-o", "out/overlay"}, "The mask does not fit the image: mask size 4x4x39, image size 4x4x40"},
       {{"-i", "image.nrrd", "-m", "missing.nrrd", "-o", "out/overlay"}, "missing.nrrd"},
       {{"-i", "text.nrrd", "-m", "mask.nrrd", "-o", "out/overlay"}, "text.nrrd"},
+      {{"-i", "seeds.mps", "-m", "mask.nrrd", "-o", "out/overlay"}, "The loaded data is not an image (option \"image\", file \"seeds.mps\")"},
+      {{"-i", "image.nrrd", "-m", "seeds.mps", "-o", "out/overlay"}, "The loaded data is not an image (option \"mask\", file \"seeds.mps\")"},
       {{"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "out/missing/overlay"}, "out/missing/overlay.png"},
     };
     for (const auto &c : cases)

@@ -109,6 +109,9 @@ namespace
     WriteImage<unsigned char>(Root() / "rgb.nrrd", {4, 4, 3}, [](unsigned int x, unsigned int, unsigned int) { return (unsigned char)(x); },
                               itk::IOPixelEnum::RGB, 3);
     std::ofstream(Root() / "text.nrrd") << "not an image\n";
+    // A file that loads, but as a point set.
+    std::ofstream(Root() / "seeds.mps") << "<?xml version=\"1.0\"?>\n<pointset version=\"1\">\n"
+                                        << "<timestep><point id=\"0\" x=\"1\" y=\"2\" z=\"3\"/></timestep>\n</pointset>\n";
     const struct
     {
       std::vector<std::string> arguments;
@@ -117,6 +120,7 @@ namespace
       {{"-i", "grey.nrrd;rgb.nrrd", "-o", "out/"}, "the image \"rgb.nrrd\" has the pixel type rgb"},
       {{"-i", "grey.nrrd;missing.nrrd", "-o", "out/"}, "missing.nrrd"},
       {{"-i", "text.nrrd", "-o", "out/"}, "text.nrrd"},
+      {{"-i", "grey.nrrd;seeds.mps", "-o", "out/"}, "The loaded data is not an image (option \"image\", file \"seeds.mps\")"},
       {{"-i", "", "-o", "out/"}, "Invalid value \"\" for \"image\": no image is named"},
       {{"-i", "grey.nrrd;;first.nrrd", "-o", "out/"}, "Invalid value \"grey.nrrd;;first.nrrd\" for \"image\": Empty entry 2"},
       {{"-i", "grey.nrrd", "-o", "out/missing/"}, "out/missing/screenshot_step-0.png"},
