@@ -64,6 +64,12 @@ namespace vexo
                                                                       unsigned int levels,
                                                                       unsigned int bands);
 
+  /** A lower bound of the bytes that the results of WaveletForward with `levels` and `bands` hold
+   *  together on `image`: the images of level l have at least the input's extents halved l times
+   *  (padding only adds voxels), of doubles, each with a kilobyte of bookkeeping. Callers refuse
+   *  counts beyond the machine's memory with it before anything is allocated. */
+  long double WaveletForwardResultBytes(const Image &image, unsigned int levels, unsigned int bands);
+
   // ---- End of wavelets ------------------------------------------------------------------------------
 
   /** Image transformations on toolkit images: 2-D and 3-D images of the eight scalar pixel types
