@@ -54,8 +54,8 @@ namespace vexoUI
           box->setDecimals(FloatOptionDecimals);
           box->setRange(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
           box->setValue(0.0);
-          // The text of the largest double would ask for thousands of pixels: the box takes the
-          // width the panel gives it instead.
+          // Sized for the digits of the largest double the box would push the panels sideways
+          // under a scroll bar: it takes the width the panel gives it instead.
           box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
           box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.000000")));
           return box;
@@ -181,3 +181,6 @@ namespace vexoUI
       calculator->CalculateFeaturesUsingParameters(feature, mask, mask, featureList);
   }
 } // namespace vexoUI
+
+// The meta-object code in this file, not in a translation unit of its own.
+#include "moc_qvexogifconfigurationpanel.cpp"

@@ -173,3 +173,6 @@ void QvexoRadiomicsArithmetric::DivButton()
 {
   this->RunTwoImages(static_cast<TwoImageOperation>(&ArithmeticOperation::Divide), "::Div");
 }
+
+// The meta-object code in this file, not in a translation unit of its own.
+#include "moc_qvexoradiomicsarithmetric.cpp"

@@ -78,3 +78,6 @@ void QvexoRadiomicsMaskProcessing::CleanMask(bool byInterval)
   segmentation->AddLabelSetToLayer(segmentation->GetActiveLayer(), labels->GetLabelSet(0));
   vexo::radiomics::AddResultNode(this->GetDataStorage(), segmentation, maskName + (byInterval ? IntervalSuffix : OutlierSuffix), nodes[0]);
 }
+
+// The meta-object code in this file, not in a translation unit of its own.
+#include "moc_qvexoradiomicsmaskprocessing.cpp"

@@ -182,3 +182,6 @@ void QvexoRadiomicsStatistic::copyToClipboardButtonPressed()
   }
   QApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
+
+// The meta-object code in this file, not in a translation unit of its own.
+#include "moc_qvexoradiomicsstatistic.cpp"

@@ -221,3 +221,6 @@ void QvexoRadiomicsTransformation::executeButtonWaveletPressed()
     return results;
   });
 }
+
+// The meta-object code in this file, not in a translation unit of its own.
+#include "moc_qvexoradiomicstransformation.cpp"
