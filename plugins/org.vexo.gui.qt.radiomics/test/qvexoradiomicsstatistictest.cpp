@@ -373,9 +373,10 @@ namespace
     }
     EXPECT_EQ(Rows(), appended);
 
-    // No panel checked: the table empties.
+    // No panel checked, an option row of an unchecked class ticked: the table empties.
     masks->setCurrentIndex(0);
     Reset();
+    TickOption(Panel("First Order"), "fo::bins");
     Press("buttonExecute");
     EXPECT_EQ(table->rowCount(), 0);
     QApplication::clipboard()->setText(QStringLiteral("earlier"));
