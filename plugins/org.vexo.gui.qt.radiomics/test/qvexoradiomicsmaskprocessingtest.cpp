@@ -5,9 +5,11 @@
 
 #include <QDoubleSpinBox>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "vexoimageaccessor.h"
 #include "vexoworkbenchfixture.h"
 
 namespace
@@ -79,6 +81,18 @@ namespace
     std::vector<double> expected(15, 1.0);
     expected.push_back(0);
     EXPECT_EQ(Result("GTV::MaskOutlier"), expected);
+
+    // An empty mask has no outliers to find: an empty segmentation with the mask's labels.
+    auto empty = MakeSegmentation(MakeImage<unsigned char>({{16, 1, 1}}, [](const itk::Index<3> &i) { return i[0] == 0 ? 1.0 : 0.0; }), 1, "tumour");
+    {
+      vexo::ImageWriteAccessor clear(empty);
+      std::fill_n(static_cast<unsigned short *>(clear.GetData()), 16, static_cast<unsigned short>(0));
+    }
+    AddNode(storage, "Empty", empty, image);
+    QvexoDataStorageComboBox *masks = Selector("m_InputImageGroup", 1);
+    masks->setCurrentIndex(masks->findText(QStringLiteral("Empty"))); // after the first result
+    Click(Widget<QAbstractButton>("outlierRemoveButton"));
+    EXPECT_EQ(Result("Empty::MaskOutlier"), std::vector<double>(16, 0.0));
   }
 
   TEST_F(MaskProcessingViewTest, MissingInputsAndAMaskWithoutLabelsShowTheirMessages)
