@@ -29,22 +29,8 @@
 #include "benchctvolume.h"
 #include "ctkpluginframework.h"
 #include "qvexoregisterclasses.h"
+#include "radiomicsfeatureclasses.h"
 #include "veltraworkbenchwindow.h"
-#include "vexogifcooccurencematrix2.h"
-#include "vexogifcurvaturestatistic.h"
-#include "vexogiffirstorderhistogramstatistics.h"
-#include "vexogiffirstordernumericstatistics.h"
-#include "vexogiffirstorderstatistics.h"
-#include "vexogifgreyleveldistancezone.h"
-#include "vexogifgreylevelrunlength.h"
-#include "vexogifgreylevelsizezone.h"
-#include "vexogifimagedescriptionfeatures.h"
-#include "vexogifintensityvolumehistogramfeatures.h"
-#include "vexogiflocalintensity.h"
-#include "vexogifneighbourhoodgreytonedifferencefeatures.h"
-#include "vexogifneighbouringgreyleveldependencefeatures.h"
-#include "vexogifvolumetricdensitystatistics.h"
-#include "vexogifvolumetricstatistics.h"
 #include "vexolabelsetimage.h"
 #include "vexoworkbench.h"
 #include "quolog.h"
@@ -56,31 +42,11 @@ namespace
   constexpr int DefaultRuns = 3;
   const QString StatisticViewId = QStringLiteral("org.vexo.views.radiomicsstatistic");
 
-  /** The view's fifteen classes, fresh objects in the view's order. */
-  std::vector<vexo::AbstractGlobalImageFeature::Pointer> Classes()
-  {
-    return {vexo::GIFVolumetricStatistics::New().GetPointer(),
-            vexo::GIFVolumetricDensityStatistics::New().GetPointer(),
-            vexo::GIFCurvatureStatistic::New().GetPointer(),
-            vexo::GIFFirstOrderStatistics::New().GetPointer(),
-            vexo::GIFFirstOrderNumericStatistics::New().GetPointer(),
-            vexo::GIFFirstOrderHistogramStatistics::New().GetPointer(),
-            vexo::GIFIntensityVolumeHistogramFeatures::New().GetPointer(),
-            vexo::GIFLocalIntensity::New().GetPointer(),
-            vexo::GIFCooccurenceMatrix2::New().GetPointer(),
-            vexo::GIFNeighbouringGreyLevelDependenceFeature::New().GetPointer(),
-            vexo::GIFGreyLevelRunLength::New().GetPointer(),
-            vexo::GIFGreyLevelSizeZone::New().GetPointer(),
-            vexo::GIFGreyLevelDistanceZone::New().GetPointer(),
-            vexo::GIFImageDescriptionFeatures::New().GetPointer(),
-            vexo::GIFNeighbourhoodGreyToneDifferenceFeatures::New().GetPointer()};
-  }
-
   /** The classes called as the panels call them: each on the map of its own switch. */
   std::size_t Direct(const vexo::Image::Pointer &image, const vexo::Image::Pointer &mask)
   {
     vexo::FeatureValueList features;
-    for (const auto &feature : Classes())
+    for (const auto &feature : vexo::radiomics::FeatureClasses())
     {
       feature->SetParameter({{feature->GetLongName(), us::Any(true)}});
       feature->CalculateFeaturesUsingParameters(image, mask, mask, features);

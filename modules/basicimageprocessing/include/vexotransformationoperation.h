@@ -21,6 +21,40 @@ namespace vexo
     CenterAligned = 2
   };
 
+  /** The numbering that the resampling tools' options and the transformation view's lists share:
+   *  1 B-spline, 2 nearest neighbour, 3 windowed sinc (Hamming), 4 windowed sinc (Welch), any other
+   *  number linear. */
+  inline ImageMappingInterpolator::Type InterpolatorByNumber(int number)
+  {
+    switch (number)
+    {
+      case 1:
+        return ImageMappingInterpolator::BSpline3;
+      case 2:
+        return ImageMappingInterpolator::NearestNeighbour;
+      case 3:
+        return ImageMappingInterpolator::WSincHamming;
+      case 4:
+        return ImageMappingInterpolator::WSincWelch;
+      default:
+        return ImageMappingInterpolator::Linear;
+    }
+  }
+
+  /** The same for the grid: 1 centre aligned, 2 same size, any other number origin aligned. */
+  inline GridInterpolationPositionType GridPositionByNumber(int number)
+  {
+    switch (number)
+    {
+      case 1:
+        return CenterAligned;
+      case 2:
+        return SameSize;
+      default:
+        return OriginAligned;
+    }
+  }
+
   /** Texts of the transformations' errors; a value follows the pyramid's and the grid's. */
   constexpr const char *PyramidLevelsText = "MultiResolution: at most 32 levels, asked for ";
   constexpr const char *ResampleGridSizeText = "ResampleImage: the new grid has no whole voxel on axis ";

@@ -9,22 +9,8 @@
 
 #include "qvexogifconfigurationpanel.h"
 #include "qvexoradiomicsviewcommon.h"
+#include "radiomicsfeatureclasses.h"
 #include "ui_QvexoRadiomicsStatisticViewControls.h"
-#include "vexogifcooccurencematrix2.h"
-#include "vexogifcurvaturestatistic.h"
-#include "vexogiffirstorderhistogramstatistics.h"
-#include "vexogiffirstordernumericstatistics.h"
-#include "vexogiffirstorderstatistics.h"
-#include "vexogifgreyleveldistancezone.h"
-#include "vexogifgreylevelrunlength.h"
-#include "vexogifgreylevelsizezone.h"
-#include "vexogifimagedescriptionfeatures.h"
-#include "vexogifintensityvolumehistogramfeatures.h"
-#include "vexogiflocalintensity.h"
-#include "vexogifneighbourhoodgreytonedifferencefeatures.h"
-#include "vexogifneighbouringgreyleveldependencefeatures.h"
-#include "vexogifvolumetricdensitystatistics.h"
-#include "vexogifvolumetricstatistics.h"
 #include "vexolabelsetimage.h"
 #include "vexonodepredicatedatatype.h"
 
@@ -40,24 +26,7 @@ void QvexoRadiomicsStatistic::CreateQtPartControl(QWidget *parent)
 {
   if (m_Controls != nullptr)
     return;
-  // The order of the panels, of the computation and of the table.
-  std::vector<vexo::AbstractGlobalImageFeature::Pointer> features = {
-    vexo::GIFVolumetricStatistics::New().GetPointer(),
-    vexo::GIFVolumetricDensityStatistics::New().GetPointer(),
-    vexo::GIFCurvatureStatistic::New().GetPointer(),
-    vexo::GIFFirstOrderStatistics::New().GetPointer(),
-    vexo::GIFFirstOrderNumericStatistics::New().GetPointer(),
-    vexo::GIFFirstOrderHistogramStatistics::New().GetPointer(),
-    vexo::GIFIntensityVolumeHistogramFeatures::New().GetPointer(),
-    vexo::GIFLocalIntensity::New().GetPointer(),
-    vexo::GIFCooccurenceMatrix2::New().GetPointer(),
-    vexo::GIFNeighbouringGreyLevelDependenceFeature::New().GetPointer(),
-    vexo::GIFGreyLevelRunLength::New().GetPointer(),
-    vexo::GIFGreyLevelSizeZone::New().GetPointer(),
-    vexo::GIFGreyLevelDistanceZone::New().GetPointer(),
-    vexo::GIFImageDescriptionFeatures::New().GetPointer(),
-    vexo::GIFNeighbourhoodGreyToneDifferenceFeatures::New().GetPointer(),
-  };
+  const std::vector<vexo::AbstractGlobalImageFeature::Pointer> features = vexo::radiomics::FeatureClasses();
 
   m_Controls = new Ui::QvexoRadiomicsStatisticViewControls;
   m_Controls->setupUi(parent);

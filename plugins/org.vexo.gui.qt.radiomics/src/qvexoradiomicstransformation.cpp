@@ -30,36 +30,6 @@ namespace
     return text.str();
   }
 
-  vexo::ImageMappingInterpolator::Type InterpolatorAt(int position)
-  {
-    switch (position)
-    {
-      case 1:
-        return vexo::ImageMappingInterpolator::BSpline3;
-      case 2:
-        return vexo::ImageMappingInterpolator::NearestNeighbour;
-      case 3:
-        return vexo::ImageMappingInterpolator::WSincHamming;
-      case 4:
-        return vexo::ImageMappingInterpolator::WSincWelch;
-      default:
-        return vexo::ImageMappingInterpolator::Linear;
-    }
-  }
-
-  vexo::GridInterpolationPositionType GridPositionAt(int position)
-  {
-    switch (position)
-    {
-      case 1:
-        return vexo::CenterAligned;
-      case 2:
-        return vexo::SameSize;
-      default:
-        return vexo::OriginAligned;
-    }
-  }
-
   vexo::WaveletType WaveletNamed(const QString &text)
   {
     if (text == QLatin1String("Shannon"))
@@ -169,8 +139,9 @@ void QvexoRadiomicsTransformation::executeButtonMultiResolutionPressed()
 void QvexoRadiomicsTransformation::executeButtonResamplingPressed()
 {
   const Ui::QvexoRadiomicsTransformationViewControls &c = *m_Controls;
-  const vexo::ImageMappingInterpolator::Type interpolator = InterpolatorAt(c.comboInterpolationMode->currentIndex());
-  const vexo::GridInterpolationPositionType grid = GridPositionAt(c.comboAxisAlignment->currentIndex());
+  // The lists' positions are the numbering of the resampling tools.
+  const vexo::ImageMappingInterpolator::Type interpolator = vexo::InterpolatorByNumber(c.comboInterpolationMode->currentIndex());
+  const vexo::GridInterpolationPositionType grid = vexo::GridPositionByNumber(c.comboAxisAlignment->currentIndex());
   const bool asDouble = c.checkResamplingOutputAsDouble->isChecked();
   const bool round = c.checkResamplingRoundOutput->isChecked();
   const bool asMask = c.checkResampleAsMask->isChecked();
