@@ -47,6 +47,7 @@
 #include "vexogifneighbouringgreyleveldependencefeatures.h"
 #include "vexogifvolumetricdensitystatistics.h"
 #include "vexogifvolumetricstatistics.h"
+#include "benchctvolume.h"
 #include "vexoimageaccessor.h"
 #include "vexoimagebridgeinstances.h"
 
@@ -165,75 +166,11 @@ namespace
   constexpr unsigned int Size[3] = {512, 512, 300};
   constexpr double MaskVoxels[] = {1e4, 1e5, 1e6};
 
-  std::uint32_t Hash(std::uint32_t x)
-  {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-  }
+  using benchsupport::Ball;
 
-  /** A CT-like volume: smooth structures from -1000 to about 1400 with noise of +-40. */
-  vexo::Image::Pointer MakeVolume()
-  {
-    auto image = vexo::Image::New();
-    image->InitializeLayout(vexo::MakePixelType(itk::IOComponentEnum::SHORT, itk::IOPixelEnum::SCALAR, 1), 3, Size);
-    vexo::ImageWriteAccessor write(image);
-    auto *voxels = static_cast<short *>(write.GetData());
-    std::size_t k = 0;
-    for (unsigned int z = 0; z < Size[2]; ++z)
-      for (unsigned int y = 0; y < Size[1]; ++y)
-        for (unsigned int x = 0; x < Size[0]; ++x, ++k)
-        {
-          const double smooth = 900.0 * std::sin(x / 17.0) * std::cos(y / 23.0) + 300.0 * std::sin(z / 11.0) + 200.0;
-          const int noise = int(Hash(std::uint32_t(k)) % 81) - 40;
-          voxels[k] = short(std::max(-1000, int(smooth) + noise));
-        }
-    return image;
-  }
+  vexo::Image::Pointer MakeVolume() { return benchsupport::CtLikeVolume(Size); }
 
-  struct Ball
-  {
-    vexo::Image::Pointer mask;
-    std::int64_t voxels = 0;
-    unsigned int low[3], high[3]; // the mask's bounding box, for the reference pass
-  };
-
-  /** An unsigned char ball of about `voxels` voxels in the middle of the volume. */
-  Ball MakeBall(double voxels)
-  {
-    Ball ball;
-    const double radius = std::cbrt(3.0 * voxels / (4.0 * M_PI));
-    ball.mask = vexo::Image::New();
-    ball.mask->InitializeLayout(vexo::MakePixelType(itk::IOComponentEnum::UCHAR, itk::IOPixelEnum::SCALAR, 1), 3, Size);
-    vexo::ImageWriteAccessor write(ball.mask);
-    auto *mask = static_cast<unsigned char *>(write.GetData());
-    for (unsigned int d = 0; d < 3; ++d)
-    {
-      ball.low[d] = Size[d];
-      ball.high[d] = 0;
-    }
-    std::size_t k = 0;
-    for (unsigned int z = 0; z < Size[2]; ++z)
-      for (unsigned int y = 0; y < Size[1]; ++y)
-        for (unsigned int x = 0; x < Size[0]; ++x, ++k)
-        {
-          const double dx = x - 256.0, dy = y - 256.0, dz = z - 150.0;
-          if (dx * dx + dy * dy + dz * dz > radius * radius)
-            continue;
-          mask[k] = 1;
-          ++ball.voxels;
-          const unsigned int at[3] = {x, y, z};
-          for (unsigned int d = 0; d < 3; ++d)
-          {
-            ball.low[d] = std::min(ball.low[d], at[d]);
-            ball.high[d] = std::max(ball.high[d], at[d]);
-          }
-        }
-    return ball;
-  }
+  Ball MakeBall(double voxels) { return benchsupport::BallMask(Size, voxels); }
 
   vexo::Image::Pointer Volume()
   {

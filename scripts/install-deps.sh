@@ -21,6 +21,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # a font for the headless GUI tests and screenshots: without one Qt draws no text
   fonts-dejavu-core
+  # Qt's help generator, which builds the radiomics plug-in's help collection (.qch)
+  qhelpgenerator-qt5
   # the forest benchmark's comparison with scikit-learn (bench/forestbenchmark.py)
   python3-sklearn
   # sample volumes (KmeansTest_T1UCharRaw.nii.gz and others)

@@ -21,6 +21,40 @@ namespace vexo
     CenterAligned = 2
   };
 
+  /** The numbering that the resampling tools' options and the transformation view's lists share:
+   *  1 B-spline, 2 nearest neighbour, 3 windowed sinc (Hamming), 4 windowed sinc (Welch), any other
+   *  number linear. */
+  inline ImageMappingInterpolator::Type InterpolatorByNumber(int number)
+  {
+    switch (number)
+    {
+      case 1:
+        return ImageMappingInterpolator::BSpline3;
+      case 2:
+        return ImageMappingInterpolator::NearestNeighbour;
+      case 3:
+        return ImageMappingInterpolator::WSincHamming;
+      case 4:
+        return ImageMappingInterpolator::WSincWelch;
+      default:
+        return ImageMappingInterpolator::Linear;
+    }
+  }
+
+  /** The same for the grid: 1 centre aligned, 2 same size, any other number origin aligned. */
+  inline GridInterpolationPositionType GridPositionByNumber(int number)
+  {
+    switch (number)
+    {
+      case 1:
+        return CenterAligned;
+      case 2:
+        return SameSize;
+      default:
+        return OriginAligned;
+    }
+  }
+
   /** Texts of the transformations' errors; a value follows the pyramid's and the grid's. */
   constexpr const char *PyramidLevelsText = "MultiResolution: at most 32 levels, asked for ";
   constexpr const char *ResampleGridSizeText = "ResampleImage: the new grid has no whole voxel on axis ";
@@ -63,6 +97,12 @@ namespace vexo
   std::pair<unsigned int, unsigned int> WaveletOutputIndexToLevelBand(unsigned int linearIndex,
                                                                       unsigned int levels,
                                                                       unsigned int bands);
+
+  /** A lower bound of the bytes that the results of WaveletForward with `levels` and `bands` hold
+   *  together on `image`: the images of level l have at least the input's extents halved l times
+   *  (padding only adds voxels), of doubles, each with a kilobyte of bookkeeping. Callers refuse
+   *  counts beyond the machine's memory with it before anything is allocated. */
+  long double WaveletForwardResultBytes(const Image &image, unsigned int levels, unsigned int bands);
 
   // ---- End of wavelets ------------------------------------------------------------------------------
 

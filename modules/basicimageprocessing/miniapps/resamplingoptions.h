@@ -39,33 +39,13 @@ namespace resampling
   /** The option's numbering; absent and unknown values give the linear interpolator. */
   inline vexo::ImageMappingInterpolator::Type ReadInterpolator(const ParameterMap &parsed)
   {
-    switch (vexo::ReadOptionalValue<int>(parsed, "interpolator-type").value_or(0))
-    {
-      case 1:
-        return vexo::ImageMappingInterpolator::BSpline3;
-      case 2:
-        return vexo::ImageMappingInterpolator::NearestNeighbour;
-      case 3:
-        return vexo::ImageMappingInterpolator::WSincHamming;
-      case 4:
-        return vexo::ImageMappingInterpolator::WSincWelch;
-      default:
-        return vexo::ImageMappingInterpolator::Linear;
-    }
+    return vexo::InterpolatorByNumber(vexo::ReadOptionalValue<int>(parsed, "interpolator-type").value_or(0));
   }
 
   /** Absent and unknown values keep the origin. */
   inline vexo::GridInterpolationPositionType ReadGridPosition(const ParameterMap &parsed)
   {
-    switch (vexo::ReadOptionalValue<int>(parsed, "mapping-type").value_or(0))
-    {
-      case 1:
-        return vexo::CenterAligned;
-      case 2:
-        return vexo::SameSize;
-      default:
-        return vexo::OriginAligned;
-    }
+    return vexo::GridPositionByNumber(vexo::ReadOptionalValue<int>(parsed, "mapping-type").value_or(0));
   }
 } // namespace resampling
 

@@ -195,6 +195,27 @@ namespace vexo
     return {linearIndex / bands, linearIndex % bands + 1};
   }
 
+  long double WaveletForwardResultBytes(const Image &image, unsigned int levels, unsigned int bands)
+  {
+    // Every result is an image object besides its voxels; a bound on its bookkeeping.
+    constexpr long double BytesPerResultBesidesVoxels = 1024;
+    auto voxelsAtLevel = [&](unsigned int level) {
+      long double voxels = 1;
+      for (unsigned int axis = 0; axis < image.GetDimension(); ++axis)
+        voxels *= std::max<std::uint64_t>(
+          1, static_cast<std::uint64_t>(image.GetDimension(static_cast<int>(axis))) >> std::min(level, 63u));
+      return voxels;
+    };
+    auto bytesOf = [](long double voxels) { return voxels * sizeof(double) + BytesPerResultBesidesVoxels; };
+    // Beyond 64 halvings every extent is 1.
+    const unsigned int detailed = std::min(levels, 64u);
+    long double bytes = bytesOf(voxelsAtLevel(levels)); // the low-pass image
+    for (unsigned int level = 0; level < detailed; ++level)
+      bytes += static_cast<long double>(bands) * bytesOf(voxelsAtLevel(level));
+    bytes += static_cast<long double>(levels - detailed) * bands * bytesOf(1);
+    return bytes;
+  }
+
   std::vector<Image::Pointer> TransformationOperation::WaveletForward(Image::Pointer &image,
                                                                       unsigned int numberOfLevels,
                                                                       unsigned int numberOfBands,

@@ -435,6 +435,26 @@ namespace
       EXPECT_EQ(c[0] + vexo::wavelets::PadAmount(c[0]), c[1]) << c[0];
   }
 
+  TEST(WaveletForward, ResultBytesBoundHalvesTheExtentsLevelByLevel)
+  {
+    // Each image holds 8 bytes a voxel and 1024 of bookkeeping.
+    const vexo::Image::Pointer image = Fixture3D(); // 12 x 10 x 6 = 720 voxels
+    const struct
+    {
+      unsigned int levels, bands;
+      long double bytes;
+    } cases[] = {
+      // 2 bands of 720 voxels, low-pass of 6 x 5 x 3 = 90.
+      {1, 2, 2 * (720 * 8 + 1024) + (90 * 8 + 1024)},
+      // Level 1 of 90 voxels, low-pass of 3 x 2 x 1 = 6.
+      {2, 1, (720 * 8 + 1024) + (90 * 8 + 1024) + (6 * 8 + 1024)},
+      // Beyond 64 halvings an image has one voxel: 70 levels are 3 + 67 of one voxel, low-pass too.
+      {70, 1, (720 * 8 + 1024) + (90 * 8 + 1024) + (6 * 8 + 1024) + 68.0L * (8 + 1024)},
+    };
+    for (const auto &c : cases)
+      EXPECT_EQ(vexo::WaveletForwardResultBytes(*image, c.levels, c.bands), c.bytes) << c.levels << " x " << c.bands;
+  }
+
   TEST(WaveletForward, LowPassSumIsThePaddedSumOverTwoToTheDL)
   {
     // The low-pass filter is 1 at frequency 0 and every shrink averages 2^D bins.

@@ -259,7 +259,12 @@ namespace vexo
       this->SetUseBinsize(true);
     };
 
-    if (parameter.count(p + "::ignore-global-histogram"))
+    // The command line stores a given switch as true; a panel also passes an unticked one, as false,
+    // which keeps the general binning. Any other value drops it, as the key's presence always did.
+    const auto ignoreGlobal = parameter.find(p + "::ignore-global-histogram");
+    const bool ignoresGlobal = ignoreGlobal != parameter.end() &&
+                               !(ignoreGlobal->second.Type() == typeid(bool) && !us::any_cast<bool>(ignoreGlobal->second));
+    if (ignoresGlobal)
     {
       this->SetUseMinimumIntensity(false);
       this->SetUseMaximumIntensity(false);

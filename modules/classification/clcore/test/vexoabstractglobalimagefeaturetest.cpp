@@ -276,6 +276,40 @@ namespace
     EXPECT_EQ(feature->QuantifierParameterString(), "Bins-16");
   }
 
+  TEST(AbstractGlobalImageFeatureQuantifierOptions, IgnoreGlobalHistogramFalseKeepsTheGeneralBinning)
+  {
+    // Values 0 to 12 in steps of 4, all masked: 8 general bins give a bin size of 12 / 8 = 1.5, the
+    // caller's 16 bins 0.75.
+    const itk::Size<3> size = {{2, 2, 1}};
+    const auto image = MakeVolume<short>(size, [](const itk::Index<3> &i) { return short(4 * (i[0] + 2 * i[1])); });
+    const auto mask = FullMask(size);
+    struct Case
+    {
+      const char *what;
+      us::Any ignoreGlobal;
+      unsigned int bins;
+      double binsize;
+      bool ignoreMask; // the class's explicit "false" overrides the general key
+    };
+    const Case cases[] = {
+      {"false, as an unticked panel row passes it", us::Any(false), 8, 1.5, false},
+      {"true, as the command line stores the switch", us::Any(true), 16, 0.75, false},
+      {"a value of another type: present, as before", us::Any(std::string("no")), 16, 0.75, false},
+    };
+    for (const Case &c : cases)
+    {
+      auto feature = TestFeature::New();
+      feature->SetParameter({{"tf::ignore-global-histogram", c.ignoreGlobal},
+                             {"bins", us::Any(8)},
+                             {"ignore-mask-for-histogram", us::Any(true)},
+                             {"tf::ignore-mask-for-histogram", us::Any(false)}});
+      feature->InitializeQuantifierFromParameters(image, mask, 16);
+      EXPECT_EQ(feature->GetQuantifier()->GetBins(), c.bins) << c.what;
+      EXPECT_EQ(feature->GetQuantifier()->GetBinsize(), c.binsize) << c.what;
+      EXPECT_EQ(feature->GetIgnoreMask(), c.ignoreMask) << c.what;
+    }
+  }
+
   TEST(AbstractGlobalImageFeatureQuantifierOptions, InvalidValuesAreReportedWithTheOptionName)
   {
     // Voxel values 0 to 7, all inside the mask: masked and image range 0 to 7.

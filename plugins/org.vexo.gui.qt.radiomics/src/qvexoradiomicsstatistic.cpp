@@ -1,0 +1,156 @@
+#include "qvexoradiomicsstatistic.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "qvexogifconfigurationpanel.h"
+#include "qvexoradiomicsviewcommon.h"
+#include "radiomicsfeatureclasses.h"
+#include "ui_QvexoRadiomicsStatisticViewControls.h"
+#include "vexolabelsetimage.h"
+#include "vexonodepredicatedatatype.h"
+
+QvexoRadiomicsStatistic::QvexoRadiomicsStatistic() = default;
+
+QvexoRadiomicsStatistic::~QvexoRadiomicsStatistic() { delete m_Controls; }
+
+void QvexoRadiomicsStatistic::SetFocus() {}
+
+void QvexoRadiomicsStatistic::OnSelectionChanged(veltra::IWorkbenchPart::Pointer, const QList<vexo::DataNode::Pointer> &) {}
+
+void QvexoRadiomicsStatistic::CreateQtPartControl(QWidget *parent)
+{
+  if (m_Controls != nullptr)
+    return;
+  const std::vector<vexo::AbstractGlobalImageFeature::Pointer> features = vexo::radiomics::FeatureClasses();
+
+  m_Controls = new Ui::QvexoRadiomicsStatisticViewControls;
+  m_Controls->setupUi(parent);
+  for (const auto &feature : features)
+    m_Controls->verticalLayout_3->addWidget(new vexoUI::GIFConfigurationPanel(parent, feature));
+
+  vexo::DataStorage *storage = this->GetDataStorage();
+  vexo::radiomics::AddInput(m_Controls->m_InputImageGroup, QStringLiteral("Image: "), storage,
+                            vexo::TNodePredicateDataType<vexo::Image>::New());
+  vexo::radiomics::AddInput(m_Controls->m_InputImageGroup, QStringLiteral("Mask: "), storage,
+                            vexo::TNodePredicateDataType<vexo::LabelSetImage>::New());
+  this->CreateConnections();
+  // The panels keep the feature objects.
+}
+
+void QvexoRadiomicsStatistic::CreateConnections()
+{
+  if (m_Controls == nullptr)
+    return;
+  connect(m_Controls->buttonExecute, &QAbstractButton::clicked, this, &QvexoRadiomicsStatistic::executeButtonPressed);
+  connect(m_Controls->buttonExecuteAndAppend, &QAbstractButton::clicked, this, &QvexoRadiomicsStatistic::executeAndAppendButtonPressed);
+  connect(m_Controls->buttonTableToClipboard, &QAbstractButton::clicked, this, &QvexoRadiomicsStatistic::copyToClipboardButtonPressed);
+}
+
+ParameterMap QvexoRadiomicsStatistic::GenerateParameters()
+{
+  using vexo::radiomics::NarrowToFloat;
+  const Ui::QvexoRadiomicsStatisticViewControls &c = *m_Controls;
+  ParameterMap parameter;
+  if (c.m_SetMinimumIntensity->isChecked())
+    parameter[vexo::GlobalMinimumIntensityKey] = us::Any(NarrowToFloat(c.m_ParamMinimumIntensity->value()));
+  if (c.m_SetMaximumIntensity->isChecked())
+    parameter[vexo::GlobalMaximumIntensityKey] = us::Any(NarrowToFloat(c.m_ParamMaximumIntensity->value()));
+  if (c.m_SetNumberOfBins->isChecked())
+    parameter[vexo::GlobalBinsKey] = us::Any(c.m_ParamBins->value());
+  if (c.m_SetBinSize->isChecked())
+    parameter[vexo::GlobalBinsizeKey] = us::Any(NarrowToFloat(c.m_ParamBinSize->value()));
+  if (c.m_SetIgnoreBinSize->isChecked())
+    parameter[vexo::GlobalIgnoreMaskKey] = us::Any(c.m_ParamIgnoreMask->isChecked());
+  if (c.m_SetEncodeParameterInName->isChecked())
+    parameter["encode-parameter-in-name"] = us::Any(c.m_ParamEncodeName->isChecked());
+  if (c.m_SetDirectionParameter->isChecked())
+    parameter["direction"] = us::Any(c.m_ParamDirection->value());
+  if (c.m_SetSliceWiseParameter->isChecked())
+    parameter["slice-wise"] = us::Any(c.m_ParamSliceWise->value());
+  return parameter;
+}
+
+bool QvexoRadiomicsStatistic::Execute()
+{
+  std::vector<vexo::DataNode::Pointer> nodes;
+  std::vector<vexo::Image::Pointer> images;
+  if (!vexo::radiomics::SelectedImages(m_Controls->m_InputImageGroup, 2, nodes, images))
+    return false;
+  const QString imageName = QString::fromStdString(nodes[0]->GetName());
+  const QString maskName = QString::fromStdString(nodes[1]->GetName());
+
+  vexo::FeatureValueList features;
+  QLayout *panels = m_Controls->verticalLayout_3;
+  for (int i = 0; i < panels->count(); ++i)
+  {
+    const ParameterMap parameter = this->GenerateParameters();
+    if (auto *panel = qobject_cast<vexoUI::GIFConfigurationPanel *>(panels->itemAt(i)->widget()))
+      panel->CalculateFeaturesUsingParameters(images[0], images[1], parameter, features);
+  }
+
+  QTableWidget *table = m_Controls->m_ResultTable;
+  table->setRowCount(static_cast<int>(features.size()));
+  for (int row = 0; row < table->rowCount(); ++row)
+  {
+    const auto &feature = features[static_cast<std::size_t>(row)];
+    table->setItem(row, 0, new QTableWidgetItem(imageName));
+    table->setItem(row, 1, new QTableWidgetItem(maskName));
+    table->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(feature.first)));
+    table->setItem(row, 3, new QTableWidgetItem(QString::number(feature.second, 'g', 6)));
+  }
+  return true;
+}
+
+void QvexoRadiomicsStatistic::executeButtonPressed()
+{
+  vexo::radiomics::RunReported([this] { this->Execute(); });
+}
+
+void QvexoRadiomicsStatistic::executeAndAppendButtonPressed()
+{
+  QTableWidget *table = m_Controls->m_ResultTable;
+  using Row = std::array<std::unique_ptr<QTableWidgetItem>, 4>;
+  std::vector<Row> kept(static_cast<std::size_t>(table->rowCount()));
+  for (int row = 0; row < table->rowCount(); ++row)
+    for (int column = 0; column < 4; ++column)
+      if (const QTableWidgetItem *item = table->item(row, column))
+        kept[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].reset(item->clone());
+
+  bool filled = false;
+  vexo::radiomics::RunReported([&] { filled = this->Execute(); });
+  // After a message or an exception the table still holds the earlier rows: nothing is added.
+  if (!filled)
+    return;
+  const int first = table->rowCount();
+  table->setRowCount(first + static_cast<int>(kept.size()));
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    for (int column = 0; column < 4; ++column)
+      if (kept[k][static_cast<std::size_t>(column)])
+        table->setItem(first + static_cast<int>(k), column, kept[k][static_cast<std::size_t>(column)].release());
+}
+
+void QvexoRadiomicsStatistic::copyToClipboardButtonPressed()
+{
+  const QTableWidget *table = m_Controls->m_ResultTable;
+  QString text;
+  for (int row = 0; row < table->rowCount(); ++row)
+  {
+    for (int column = 0; column < 4; ++column)
+    {
+      if (column > 0)
+        text += QLatin1Char(';');
+      if (const QTableWidgetItem *item = table->item(row, column))
+        text += item->text();
+    }
+    text += QLatin1Char('\n');
+  }
+  QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+// The meta-object code in this file, not in a translation unit of its own.
+#include "moc_qvexoradiomicsstatistic.cpp"

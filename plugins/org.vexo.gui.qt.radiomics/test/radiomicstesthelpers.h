@@ -1,0 +1,170 @@
+#ifndef RADIOMICSTESTHELPERS_H
+#define RADIOMICSTESTHELPERS_H
+
+// What the tests of the radiomics views share: small images built in code, nodes in the storage,
+// the views' widgets by object name and clicks that reach widgets on hidden pages.
+
+#include <itkImage.h>
+#include <itkImageRegionIteratorWithIndex.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLayout>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBox>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qvexodatastoragecombobox.h"
+#include "vexodatanode.h"
+#include "vexodatastorage.h"
+#include "vexoguitesting.h"
+#include "vexoimagebridgeinstances.h"
+#include "vexoimagecast.h"
+#include "vexolabelsetimage.h"
+
+namespace radiomicstest
+{
+  const QString StatisticViewId = QStringLiteral("org.vexo.views.radiomicsstatistic");
+  const QString TransformationViewId = QStringLiteral("org.vexo.views.radiomicstransform");
+  const QString ArithmeticViewId = QStringLiteral("org.vexo.views.radiomicsarithmetric");
+  const QString MaskProcessingViewId = QStringLiteral("org.vexo.views.radiomicsmaskprocessing");
+
+  /** A 3-D toolkit image of T with `size` and `spacing` whose voxel at each index is value(index). */
+  template <class T>
+  vexo::Image::Pointer MakeImage(const itk::Size<3> &size, const std::function<double(const itk::Index<3> &)> &value,
+                                 double spacing = 1.0)
+  {
+    using ImageType = itk::Image<T, 3>;
+    auto image = ImageType::New();
+    image->SetRegions(size);
+    typename ImageType::SpacingType itkSpacing;
+    itkSpacing.Fill(spacing);
+    image->SetSpacing(itkSpacing);
+    image->Allocate();
+    for (itk::ImageRegionIteratorWithIndex<ImageType> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
+      it.Set(static_cast<T>(value(it.GetIndex())));
+    vexo::Image::Pointer result;
+    vexo::ItkImageToVexoImage(image.GetPointer(), result);
+    return result;
+  }
+
+  /** A segmentation of `labels` whose label `value` is called `name`. */
+  inline vexo::LabelSetImage::Pointer MakeSegmentation(const vexo::Image::Pointer &labels, unsigned short value, const std::string &name)
+  {
+    auto segmentation = vexo::LabelSetImage::New();
+    segmentation->InitializeByLabeledImage(labels);
+    segmentation->GetLabelSet(0)->GetLabel(value)->SetName(name);
+    return segmentation;
+  }
+
+  /** The voxels of `image` as doubles, first axis fastest. */
+  inline std::vector<double> Voxels(const vexo::Image *image)
+  {
+    itk::SmartPointer<itk::Image<double, 3>> values;
+    vexo::CastToItkImage(image, values);
+    const double *first = values->GetBufferPointer();
+    return std::vector<double>(first, first + values->GetLargestPossibleRegion().GetNumberOfPixels());
+  }
+
+  inline vexo::DataNode::Pointer AddNode(vexo::DataStorage *storage, const std::string &name, vexo::BaseData *data,
+                                         vexo::DataNode *parent = nullptr)
+  {
+    auto node = vexo::DataNode::New();
+    node->SetName(name);
+    node->SetData(data);
+    storage->Add(node, parent);
+    return node;
+  }
+
+  /** The names of the nodes below `parent`, in the order they were added. */
+  inline std::vector<std::string> ChildNames(vexo::DataStorage *storage, const vexo::DataNode *parent)
+  {
+    std::vector<std::string> names;
+    const vexo::DataStorage::SetOfObjects::ConstPointer children = storage->GetDerivations(parent);
+    for (const vexo::DataNode::Pointer &child : *children)
+      names.push_back(child->GetName());
+    return names;
+  }
+
+  /** A widget of the open views by object name; fails the test when there is none. */
+  template <class T>
+  T *Widget(const char *objectName)
+  {
+    T *widget = vexotest::FindWidget<T>(QString::fromLatin1(objectName));
+    EXPECT_NE(widget, nullptr) << objectName;
+    return widget;
+  }
+
+  /** The selector of input `input` of a layout, or of a widget's layout, found by name: its item
+   *  2 input + 1. */
+  inline QvexoDataStorageComboBox *Selector(const char *name, int input)
+  {
+    const QString objectName = QString::fromLatin1(name);
+    for (QWidget *top : QApplication::topLevelWidgets())
+    {
+      QLayout *layout = top->findChild<QLayout *>(objectName);
+      if (layout == nullptr)
+        if (auto *widget = top->findChild<QWidget *>(objectName))
+          layout = widget->layout();
+      if (layout != nullptr)
+        if (QLayoutItem *item = layout->itemAt(2 * input + 1))
+          return qobject_cast<QvexoDataStorageComboBox *>(item->widget());
+    }
+    ADD_FAILURE() << "no selector " << input << " in " << name;
+    return nullptr;
+  }
+
+  /** Brings `widget` onto the screen: the tab, tool-box page and scrolled place that hold it. */
+  inline void Reveal(QWidget *widget)
+  {
+    for (QWidget *child = widget, *parent = widget->parentWidget(); parent != nullptr; child = parent, parent = parent->parentWidget())
+    {
+      if (auto *pages = qobject_cast<QStackedWidget *>(parent))
+      {
+        if (auto *tabs = qobject_cast<QTabWidget *>(pages->parentWidget()))
+          tabs->setCurrentWidget(child);
+        else
+          pages->setCurrentWidget(child);
+      }
+      if (auto *toolBox = qobject_cast<QToolBox *>(parent->parentWidget() != nullptr ? parent->parentWidget()->parentWidget() : nullptr))
+        if (toolBox->indexOf(child) >= 0)
+          toolBox->setCurrentWidget(child);
+    }
+    QApplication::processEvents();
+    for (QWidget *parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget())
+      if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+        scroll->ensureWidgetVisible(widget);
+    QApplication::processEvents();
+  }
+
+  /** A user's click on a button or check box (on its indicator), wherever the view shows it. */
+  inline void Click(QAbstractButton *button)
+  {
+    ASSERT_NE(button, nullptr);
+    Reveal(button);
+    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " " << button->text().toStdString();
+    if (qobject_cast<QCheckBox *>(button) != nullptr)
+      QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->height() / 2, button->height() / 2));
+    else
+      QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  /** Clicks `box` when its state differs from `checked`. */
+  inline void SetTicked(QAbstractButton *box, bool checked)
+  {
+    if (box->isChecked() != checked)
+      Click(box);
+    EXPECT_EQ(box->isChecked(), checked) << box->text().toStdString();
+  }
+} // namespace radiomicstest
+
+#endif
