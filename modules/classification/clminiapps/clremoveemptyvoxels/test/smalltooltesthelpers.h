@@ -25,8 +25,9 @@ namespace smalltooltest
   using Arguments = std::vector<std::string>;
 
   /** Writes an image of D dimensions with the given voxels (x fastest), spacing and origin on every
-   *  axis and a direction (row by row; empty for the identity). Compiled for unsigned char, short
-   *  and float in 3-D and unsigned char in 2-D. */
+   *  axis and a direction (row by row; empty for the identity). Compiled for unsigned char, short,
+   *  int, unsigned int and float in 3-D, unsigned char, short and float in 2-D and unsigned char in
+   *  4-D. */
   template <typename T, unsigned int D>
   void WriteImage(const fs::path &path,
                   const std::array<unsigned int, D> &size,
@@ -34,6 +35,9 @@ namespace smalltooltest
                   double spacing = 1.0,
                   double origin = 0.0,
                   const std::vector<double> &direction = {});
+
+  /** Writes a 3-D RGB image of unsigned char components, every voxel (10, 20, 30). */
+  void WriteRgbImage(const fs::path &path, const std::array<unsigned int, 3> &size);
 
   /** What a test checks of an image file, read as double: the stored component type, the sizes,
    *  the geometry (direction row by row) and the voxels. */

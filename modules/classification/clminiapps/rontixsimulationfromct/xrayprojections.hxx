@@ -1,0 +1,150 @@
+#ifndef XRAYPROJECTIONS_HXX
+#define XRAYPROJECTIONS_HXX
+
+#include "xrayprojections.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+#include "vexoaccessbyitkexception.h"
+#include "vexoexception.h"
+#include "vexoimagebridgeinstances.h"
+#include "vexoitkimageimport.h"
+#include "vexomasksize.h"
+#include "vexoprogramframe.h"
+
+namespace vexo
+{
+  namespace xray
+  {
+    /** max(0, (v + 1024) / 1000); NaN stays NaN. The sum is exact in double for every integer
+     *  type (in int it would overflow, in unsigned int wrap); a float sums in single precision. */
+    template <typename T>
+    inline double ProjectionValue(T value)
+    {
+      double sum;
+      if constexpr (std::is_same_v<T, float>)
+        sum = static_cast<double>(value + 1024.0f);
+      else
+        sum = static_cast<double>(value) + 1024.0;
+      const double p = sum / 1000.0;
+      return p < 0.0 ? 0.0 : p;
+    }
+  } // namespace xray
+
+  template <typename TImage>
+  void ComputeXRayProjections(const TImage *image, Image::Pointer mask, std::string output, ProjectionParameters parameters)
+  {
+    constexpr unsigned int D = TImage::ImageDimension;
+    static_assert(D == 2 || D == 3, "a CT image has two or three dimensions");
+    using PixelType = typename TImage::PixelType;
+    using MaskType = itk::Image<unsigned char, D>;
+    using ProjectionType = itk::Image<double, 2>;
+
+    // The voxels are read by offset from the buffer's start, mask and CT alike.
+    const auto size = image->GetLargestPossibleRegion().GetSize();
+    if (image->GetBufferedRegion() != image->GetLargestPossibleRegion())
+      vexoThrow() << "ComputeXRayProjections: the CT image holds only part of its voxels in memory";
+    CheckMaskSize(xray::MaskSizeText, mask.GetPointer(), size);
+
+    StagedFiles files;
+    for (const char *suffix : xray::ProjectionSuffixes)
+      files.Add(output + suffix);
+
+    typename MaskType::Pointer maskView;
+    try
+    {
+      CastToItkImage(static_cast<const Image *>(mask.GetPointer()), maskView);
+    }
+    catch (const AccessByItkException &error)
+    {
+      throw std::runtime_error(std::string(xray::MaskTypeText) + error.what());
+    }
+
+    const auto &spacing = image->GetSpacing();
+    const std::size_t nx = size[0];
+    const std::size_t ny = size[1];
+    const double sx = spacing[0];
+    const double sy = spacing[1];
+    // A 2-D CT is one slice; its projections across the missing axis get the spacing 1.0.
+    std::size_t nz = 1;
+    double sz = 1.0;
+    if constexpr (D == 3)
+    {
+      nz = size[2];
+      sz = spacing[2];
+    }
+
+    // Unmasked z, y, x sums, then masked: (size, spacing) of each, in file order.
+    const std::array<std::array<std::size_t, 2>, 3> sizes = {{{nx, ny}, {nx, nz}, {ny, nz}}};
+    const std::array<std::array<double, 2>, 3> spacings = {{{sx, sy}, {sx, sz}, {sy, sz}}};
+    std::array<ProjectionType::Pointer, 6> projections;
+    for (std::size_t k = 0; k < projections.size(); ++k)
+    {
+      ProjectionType::SizeType projectionSize = {{sizes[k % 3][0], sizes[k % 3][1]}};
+      ProjectionType::SpacingType projectionSpacing;
+      projectionSpacing[0] = spacings[k % 3][0];
+      projectionSpacing[1] = spacings[k % 3][1];
+      projections[k] = ProjectionType::New();
+      projections[k]->SetRegions(ProjectionType::RegionType(projectionSize));
+      projections[k]->Allocate();
+      projections[k]->FillBuffer(0.0);
+      projections[k]->SetSpacing(projectionSpacing);
+    }
+
+    const float replacedSum = parameters.zeroValue + 1024.0f;
+    const double replacedValue = std::max(0.0, static_cast<double>(replacedSum) / 1000.0);
+    const bool invert = parameters.invert;
+    const PixelType *ct = image->GetBufferPointer();
+    const unsigned char *masked = maskView->GetBufferPointer();
+    double *alongZ = projections[0]->GetBufferPointer();
+    double *alongY = projections[1]->GetBufferPointer();
+    double *alongX = projections[2]->GetBufferPointer();
+    double *maskedAlongZ = projections[3]->GetBufferPointer();
+    double *maskedAlongY = projections[4]->GetBufferPointer();
+    double *maskedAlongX = projections[5]->GetBufferPointer();
+
+    // In memory order (x fastest). Every projection pixel still receives its voxels in ascending
+    // order along its axis, as the sums along z, y and x would in an x-outermost walk.
+    std::size_t offset = 0;
+    for (std::size_t z = 0; z < nz; ++z)
+      for (std::size_t y = 0; y < ny; ++y)
+      {
+        double *zRow = alongZ + y * nx;
+        double *yRow = alongY + z * nx;
+        double *maskedZRow = maskedAlongZ + y * nx;
+        double *maskedYRow = maskedAlongY + z * nx;
+        // Each (y, z) pixel of the x sums is reached by this row alone: it starts at 0.
+        double xSum = 0.0;
+        double maskedXSum = 0.0;
+        for (std::size_t x = 0; x < nx; ++x, ++offset)
+        {
+          const double p = xray::ProjectionValue(ct[offset]);
+          const double r = (masked[offset] != 0) != invert ? replacedValue : p;
+          zRow[x] += p;
+          yRow[x] += p;
+          xSum += p;
+          maskedZRow[x] += r;
+          maskedYRow[x] += r;
+          maskedXSum += r;
+        }
+        alongX[y + ny * z] = xSum;
+        maskedAlongX[y + ny * z] = maskedXSum;
+      }
+
+    const std::vector<std::string> targets = files.Targets();
+    for (std::size_t k = 0; k < projections.size(); ++k)
+    {
+      // Shares the projection's memory, which `projections` keeps until the end.
+      Image::Pointer projection = ImportItkImageByReference(projections[k].GetPointer());
+      files.Save(projection, targets[k]);
+    }
+    files.Publish();
+  }
+} // namespace vexo
+
+#endif
