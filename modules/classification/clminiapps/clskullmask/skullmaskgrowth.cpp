@@ -11,17 +11,16 @@ namespace vexo
   {
     namespace
     {
-      // States of a working-mask voxel during the growth.
-      constexpr unsigned short Unvisited = 0;
+      // States of a working-mask voxel during the growth; a voxel is tested once.
+      constexpr unsigned short Untested = 0;
       constexpr unsigned short NotGrown = 1;
       constexpr unsigned short Grown = 2;
-      constexpr unsigned short Pushed = 3;
 
-      /** A voxel on the stack: x, y and z in 21 bits each, so that a neighbour is one addition. */
-      using Packed = std::uint64_t;
-      constexpr unsigned int Bits = 21;
-      constexpr Packed AxisMask = (Packed(1) << Bits) - 1;
-      constexpr Packed Step[3] = {Packed(1), Packed(1) << Bits, Packed(1) << (2 * Bits)};
+      /** Voxels x0 to x1 of the row (y, z), grown already; their neighbours are still to be tested. */
+      struct Span
+      {
+        std::uint64_t x0, x1, y, z;
+      };
     } // namespace
 
     MaskType::IndexType DarkestCorner(const ImageType *image, const std::function<void(const MaskType::IndexType &)> &visit)
@@ -59,71 +58,77 @@ namespace vexo
       for (const ImageType *image : images)
         if (image->GetLargestPossibleRegion().GetSize() != size || image->GetBufferedRegion() != image->GetLargestPossibleRegion())
           vexoThrow() << "HeadMask: every image must hold all voxels of the first image's size";
-      for (unsigned int k = 0; k < 3; ++k)
-        if (size[k] > AxisMask)
-          vexoThrow() << "HeadMask: an image of more than " << AxisMask << " voxels along an axis";
 
       auto mask = MaskType::New();
       mask->CopyInformation(first);
       mask->SetRegions(region);
       mask->Allocate();
-      mask->FillBuffer(Unvisited);
+      mask->FillBuffer(Untested);
       unsigned short *state = mask->GetBufferPointer();
 
-      const std::uint64_t nx = size[0];
-      const std::uint64_t nxy = nx * size[1];
-      const auto offsetOf = [&](Packed voxel) {
-        return (voxel & AxisMask) + nx * ((voxel >> Bits) & AxisMask) + nxy * (voxel >> (2 * Bits));
-      };
       std::vector<const double *> values;
       for (const ImageType *image : images)
         values.push_back(image->GetBufferPointer());
+      // Grows the voxel at `offset` when it is untested and its minimum is below the threshold.
+      const auto grow = [&](std::uint64_t offset) {
+        if (state[offset] != Untested)
+          return false;
+        double minimum = std::numeric_limits<double>::max();
+        for (const double *image : values)
+          if (image[offset] < minimum)
+            minimum = image[offset];
+        state[offset] = minimum < Threshold ? Grown : NotGrown;
+        return state[offset] == Grown;
+      };
 
-      // Each voxel is marked when it is pushed, so it is on the stack at most once; the grown set
-      // is the seed's connected component whatever the order of the visits.
-      std::vector<Packed> stack;
+      // A scanline fill: runs of a row are grown together and the rows beside them scanned over
+      // the run's width. Every grown voxel has each of its six neighbours tested, so the grown set is
+      // the seed's connected component; only the order of the visits differs from a voxel stack.
+      const std::uint64_t nx = size[0];
+      const std::uint64_t ny = size[1];
+      const std::uint64_t nz = size[2];
+      const auto rowStart = [&](std::uint64_t y, std::uint64_t z) { return nx * (y + ny * z); };
+      std::vector<Span> stack;
       stack.reserve(1000);
       bool inside = region.GetNumberOfPixels() > 0;
       for (unsigned int k = 0; k < 3; ++k)
         inside = inside && seed[k] >= 0 && static_cast<std::uint64_t>(seed[k]) < size[k];
       if (inside)
       {
-        const Packed packedSeed = Packed(seed[0]) | Packed(seed[1]) << Bits | Packed(seed[2]) << (2 * Bits);
-        state[offsetOf(packedSeed)] = Pushed;
-        stack.push_back(packedSeed);
+        const Span start = {std::uint64_t(seed[0]), std::uint64_t(seed[0]), std::uint64_t(seed[1]), std::uint64_t(seed[2])};
+        if (grow(rowStart(start.y, start.z) + start.x0))
+          stack.push_back(start);
       }
-      const std::uint64_t last[3] = {size[0] - 1, size[1] - 1, size[2] - 1};
-      const std::uint64_t offsetStep[3] = {1, nx, nxy};
       while (!stack.empty())
       {
-        const Packed voxel = stack.back();
+        const Span span = stack.back();
         stack.pop_back();
-        const std::uint64_t offset = offsetOf(voxel);
-        double minimum = std::numeric_limits<double>::max();
-        for (const double *image : values)
-          if (image[offset] < minimum)
-            minimum = image[offset];
-        if (!(minimum < Threshold))
-        {
-          state[offset] = NotGrown;
-          continue;
-        }
-        state[offset] = Grown;
-        // x + 1, x - 1, y + 1, y - 1, z + 1, z - 1.
-        for (unsigned int k = 0; k < 3; ++k)
-        {
-          const std::uint64_t coordinate = (voxel >> (k * Bits)) & AxisMask;
-          if (coordinate < last[k] && state[offset + offsetStep[k]] == Unvisited)
-          {
-            state[offset + offsetStep[k]] = Pushed;
-            stack.push_back(voxel + Step[k]);
-          }
-          if (coordinate > 0 && state[offset - offsetStep[k]] == Unvisited)
-          {
-            state[offset - offsetStep[k]] = Pushed;
-            stack.push_back(voxel - Step[k]);
-          }
-        }
+        const std::uint64_t row = rowStart(span.y, span.z);
+        std::uint64_t left = span.x0;
+        while (left > 0 && grow(row + left - 1))
+          --left;
+        std::uint64_t right = span.x1;
+        while (right + 1 < nx && grow(row + right + 1))
+          ++right;
+        const auto scan = [&](std::uint64_t y, std::uint64_t z) {
+          const std::uint64_t next = rowStart(y, z);
+          for (std::uint64_t x = left; x <= right; ++x)
+            if (grow(next + x))
+            {
+              const std::uint64_t first = x;
+              while (x < right && grow(next + x + 1))
+                ++x;
+              stack.push_back({first, x, y, z});
+            }
+        };
+        if (span.y + 1 < ny)
+          scan(span.y + 1, span.z);
+        if (span.y > 0)
+          scan(span.y - 1, span.z);
+        if (span.z + 1 < nz)
+          scan(span.y, span.z + 1);
+        if (span.z > 0)
+          scan(span.y, span.z - 1);
       }
 
       const std::uint64_t count = region.GetNumberOfPixels();

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <itkMultiThreaderBase.h>
+
 #include "vexoaccessbyitkexception.h"
 #include "vexoexception.h"
 #include "vexoimagebridgeinstances.h"
@@ -34,6 +36,38 @@ namespace vexo
       const double p = sum / 1000.0;
       return p < 0.0 ? 0.0 : p;
     }
+
+    /** The contribution of a voxel, from a table for the types of at most 16 bits. */
+    template <typename T>
+    class Contribution
+    {
+    public:
+      Contribution(double replaced, bool invert) : m_Replaced(replaced), m_Invert(invert)
+      {
+        if constexpr (Tabled)
+        {
+          m_Table.resize(std::size_t(1) << (8 * sizeof(T)));
+          for (std::size_t k = 0; k < m_Table.size(); ++k)
+            m_Table[k] = ProjectionValue(static_cast<T>(static_cast<Index>(k)));
+        }
+      }
+      double Plain(T value) const
+      {
+        if constexpr (Tabled)
+          return m_Table[static_cast<Index>(value)];
+        else
+          return ProjectionValue(value);
+      }
+      /** The value with the mask voxel's verdict: replaced when inside (outside when inverted). */
+      double Masked(double plain, unsigned char mask) const { return (mask != 0) != m_Invert ? m_Replaced : plain; }
+
+    private:
+      static constexpr bool Tabled = std::is_integral_v<T> && sizeof(T) <= 2;
+      using Index = std::make_unsigned_t<std::conditional_t<std::is_integral_v<T>, T, int>>;
+      std::vector<double> m_Table;
+      double m_Replaced;
+      bool m_Invert;
+    };
   } // namespace xray
 
   template <typename TImage>
@@ -97,8 +131,7 @@ namespace vexo
     }
 
     const float replacedSum = parameters.zeroValue + 1024.0f;
-    const double replacedValue = std::max(0.0, static_cast<double>(replacedSum) / 1000.0);
-    const bool invert = parameters.invert;
+    const xray::Contribution<PixelType> contribution(std::max(0.0, static_cast<double>(replacedSum) / 1000.0), parameters.invert);
     const PixelType *ct = image->GetBufferPointer();
     const unsigned char *masked = maskView->GetBufferPointer();
     double *alongZ = projections[0]->GetBufferPointer();
@@ -108,33 +141,55 @@ namespace vexo
     double *maskedAlongY = projections[4]->GetBufferPointer();
     double *maskedAlongX = projections[5]->GetBufferPointer();
 
-    // In memory order (x fastest). Every projection pixel still receives its voxels in ascending
-    // order along its axis, as the sums along z, y and x would in an x-outermost walk.
-    std::size_t offset = 0;
-    for (std::size_t z = 0; z < nz; ++z)
-      for (std::size_t y = 0; y < ny; ++y)
-      {
+    // Every projection pixel receives its voxels in ascending order along its axis, as in one
+    // x-outermost walk, so the sums are the same to the last bit. Work is split so that each pixel
+    // has one owner: by rows y for the z and x sums, by slices z for the y sums. Rows are read in
+    // memory order (x fastest).
+    const auto threads = itk::MultiThreaderBase::New();
+    threads->ParallelizeArray(
+      0,
+      ny,
+      [&](itk::SizeValueType y) {
         double *zRow = alongZ + y * nx;
-        double *yRow = alongY + z * nx;
         double *maskedZRow = maskedAlongZ + y * nx;
-        double *maskedYRow = maskedAlongY + z * nx;
-        // Each (y, z) pixel of the x sums is reached by this row alone: it starts at 0.
-        double xSum = 0.0;
-        double maskedXSum = 0.0;
-        for (std::size_t x = 0; x < nx; ++x, ++offset)
+        for (std::size_t z = 0; z < nz; ++z)
         {
-          const double p = xray::ProjectionValue(ct[offset]);
-          const double r = (masked[offset] != 0) != invert ? replacedValue : p;
-          zRow[x] += p;
-          yRow[x] += p;
-          xSum += p;
-          maskedZRow[x] += r;
-          maskedYRow[x] += r;
-          maskedXSum += r;
+          const std::size_t offset = nx * (y + ny * z);
+          // Each (y, z) pixel of the x sums is reached by this row alone: it starts at 0.
+          double xSum = 0.0;
+          double maskedXSum = 0.0;
+          for (std::size_t x = 0; x < nx; ++x)
+          {
+            const double p = contribution.Plain(ct[offset + x]);
+            const double r = contribution.Masked(p, masked[offset + x]);
+            zRow[x] += p;
+            xSum += p;
+            maskedZRow[x] += r;
+            maskedXSum += r;
+          }
+          alongX[y + ny * z] = xSum;
+          maskedAlongX[y + ny * z] = maskedXSum;
         }
-        alongX[y + ny * z] = xSum;
-        maskedAlongX[y + ny * z] = maskedXSum;
-      }
+      },
+      nullptr);
+    threads->ParallelizeArray(
+      0,
+      nz,
+      [&](itk::SizeValueType z) {
+        double *yRow = alongY + z * nx;
+        double *maskedYRow = maskedAlongY + z * nx;
+        for (std::size_t y = 0; y < ny; ++y)
+        {
+          const std::size_t offset = nx * (y + ny * z);
+          for (std::size_t x = 0; x < nx; ++x)
+          {
+            const double p = contribution.Plain(ct[offset + x]);
+            yRow[x] += p;
+            maskedYRow[x] += contribution.Masked(p, masked[offset + x]);
+          }
+        }
+      },
+      nullptr);
 
     const std::vector<std::string> targets = files.Targets();
     for (std::size_t k = 0; k < projections.size(); ++k)
