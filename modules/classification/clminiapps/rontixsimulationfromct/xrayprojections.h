@@ -37,7 +37,8 @@ namespace vexo
    *  to `output` followed by each suffix, all six files or none. The mask (any scalar type, 0 or not
    *  0 after conversion to unsigned char) must have the image's dimension and size: vexo::Exception
    *  before anything is computed otherwise. Each projection pixel sums its voxels in ascending
-   *  order along its axis. */
+   *  order along its axis; the work runs on ITK's threads with one owner per pixel, so the sums
+   *  do not depend on their number. */
   template <typename TImage>
   void ComputeXRayProjections(const TImage *image, Image::Pointer mask, std::string output, ProjectionParameters parameters);
 

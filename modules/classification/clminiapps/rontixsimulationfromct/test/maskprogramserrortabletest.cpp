@@ -51,6 +51,13 @@ namespace
       {"brain text mask", BrainMask, BrainWith("in/ct.nrrd", "in/ct.nrrd", "in/notes.txt"), "in/notes.txt"},
       {"skull missing second image", SkullMask, {"-i", "in/ct.nrrd", "in/missing.nrrd", "-m", "out/skull.nrrd"}, "in/missing.nrrd"},
       {"skull text image", SkullMask, {"-i", "in/notes.txt", "-m", "out/skull.nrrd"}, "in/notes.txt"},
+      // A file whose first object is a point set.
+      {"xray point set as ct", XRay, XRayWith("in/points.mps", "in/mask.nrrd"),
+       "Error: The loaded data is not an image (option \"input\", file \"in/points.mps\")"},
+      {"brain point set as mask", BrainMask, BrainWith("in/ct.nrrd", "in/ct.nrrd", "in/points.mps"),
+       "Error: The loaded data is not an image (option \"mask\", file \"in/points.mps\")"},
+      {"skull point set as second image", SkullMask, {"-i", "in/ct.nrrd", "in/points.mps", "-m", "out/skull.nrrd"},
+       "Error: The loaded data is not an image (option \"image\", file \"in/points.mps\")"},
       // The parser gives no empty list; an empty path is the nearest.
       {"skull empty path", SkullMask, {"-i", "", "-m", "out/skull.nrrd"}, "Error: "},
 
@@ -106,6 +113,7 @@ namespace
       WriteImage<unsigned char, 4>(Path("in/4d.nrrd"), {{4, 5, 6, 2}}, std::vector<unsigned char>(4 * 5 * 6 * 2, 1));
       WriteRgbImage(Path("in/rgb.nrrd"), {{4, 5, 6}});
       std::ofstream(Path("in/notes.txt")) << "plain text, no image\n";
+      std::ofstream(Path("in/points.mps")) << "<pointset version=\"1\"/>";
       // Earlier outputs of every program at the names the cases write.
       std::vector<std::string> names = {"out/brain.nrrd", "out/skull.nrrd"};
       for (const char *suffix : vexo::xray::ProjectionSuffixes)
