@@ -89,10 +89,15 @@ namespace vexo
     for (const char *suffix : xray::ProjectionSuffixes)
       files.Add(output + suffix);
 
+    // An unsigned char mask is read in place; other types are converted.
     typename MaskType::Pointer maskView;
     try
     {
-      CastToItkImage(static_cast<const Image *>(mask.GetPointer()), maskView);
+      const Image *constMask = mask.GetPointer();
+      if (constMask->GetPixelType() == ScalarPixelTypeOf<unsigned char>())
+        maskView = ToItkImage<MaskType>(constMask);
+      else
+        CastToItkImage(constMask, maskView);
     }
     catch (const AccessByItkException &error)
     {

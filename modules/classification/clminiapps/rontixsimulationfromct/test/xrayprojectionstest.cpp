@@ -174,6 +174,22 @@ namespace
       }
   }
 
+  // A float mask counts after conversion to unsigned char: 0.5 becomes 0 (not masked), 2.7 becomes
+  // 2 (masked), so with zero value -1024 only the second voxel of a 2 x 1 x 1 CT of 0 gives 0.
+  TEST_F(XRayProjections, AMaskOfAnotherTypeCountsAsUnsignedChar)
+  {
+    auto ct = Filled<CtType>({{2, 1, 1}}, 0);
+    auto mask = Filled<itk::Image<float, 3>>({{2, 1, 1}}, 0.5f);
+    mask->SetPixel({{1, 0, 0}}, 2.7f);
+    vexo::Image::Pointer toolkitMask;
+    vexo::ItkImageToVexoImage(mask.GetPointer(), toolkitMask);
+    vexo::ComputeXRayProjections(ct.GetPointer(), toolkitMask, Path("out/float_").string(), {false, -1024.0f});
+    const std::vector<ImageFile> files = Projections(Path("out/float_"));
+    EXPECT_EQ((std::vector<double>{1.024, 0.0}), files[3].values); // z sums, one slice
+    EXPECT_EQ((std::vector<double>{1.024, 0.0}), files[4].values); // y sums, one row
+    EXPECT_EQ((std::vector<double>{1.024}), files[5].values);      // x sum: 1.024 + 0
+  }
+
   using RontixSimulationFromCT = SmallToolTest;
 
   TEST_F(RontixSimulationFromCT, WritesSixFilesAfterThePrefixWithOneDashOptions)
