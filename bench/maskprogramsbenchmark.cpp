@@ -37,6 +37,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchpeakmemory.h"
@@ -121,17 +122,11 @@ namespace
     return inputs;
   }
 
+  /** Times `run` and reports its largest peak memory and the head's share of the volume. */
   template <typename F>
   void RunMeasured(benchmark::State &state, F &&run)
   {
-    benchsupport::PeakMemory memory;
-    for (auto _ : state)
-    {
-      memory.Start();
-      run();
-      memory.Stop();
-    }
-    state.counters["peak_MiB"] = memory.GetPeakMiB();
+    benchsupport::RunMeasured(state, std::forward<F>(run));
     state.counters["head_fraction"] = GetInputs().headFraction;
   }
 

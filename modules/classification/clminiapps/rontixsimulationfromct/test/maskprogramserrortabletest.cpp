@@ -2,7 +2,6 @@
 // built program beside earlier outputs and must exit 1 with its message on standard error, write
 // no file (none of the six for the projections) and leave every earlier file as it was.
 
-#include <cstdio>
 #include <fstream>
 
 #include "smalltooltesthelpers.h"
@@ -129,11 +128,7 @@ namespace
   TEST_P(MaskProgramErrors, FailWithAMessageAndLeaveTheFilesAsTheyWere)
   {
     const ErrorCase &c = Cases().at(GetParam());
-    const auto before = Snapshot(Root());
-    const auto run = Run(c.program, c.arguments);
-    EXPECT_EQ(1, run.exitCode) << Joined(c.arguments) << "\n" << run.err;
-    EXPECT_NE(std::string::npos, run.err.find(c.fragment)) << Joined(c.arguments) << "\nexpected: " << c.fragment << "\nstderr: " << run.err;
-    EXPECT_EQ("", Changes(before, Snapshot(Root()))) << Joined(c.arguments);
+    ExpectCleanFailure(c.program, c.arguments, c.fragment);
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
 
@@ -174,16 +169,7 @@ namespace
     ASSERT_EQ(0, earlier.exitCode) << earlier.err;
     ASSERT_FALSE(fs::is_empty(Path("out/disk")));
 
-    // Fill what is left of the disk.
-    {
-      std::FILE *filler = std::fopen(Path("out/disk/filler").c_str(), "wb");
-      ASSERT_NE(nullptr, filler);
-      const std::string block(4096, 'x');
-      while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0)
-      {
-      }
-      std::fclose(filler);
-    }
+    FillDisk(Path("out/disk/filler"));
     const auto before = Snapshot(Root());
     const auto run = Run(c.program, c.arguments);
     EXPECT_EQ(1, run.exitCode) << run.err;
