@@ -8,6 +8,7 @@
 #include "usmoduleinitialization.h"
 #include "vexoaccessbyitkexception.h"
 #include "vexoimageaccessbyitk.h"
+#include "vexoimagebridgeinstances.h"
 #include "vexoprogramframe.h"
 #include "xrayprojections.h"
 
