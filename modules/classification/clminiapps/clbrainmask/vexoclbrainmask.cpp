@@ -12,7 +12,9 @@
 
 #include "usmoduleinitialization.h"
 #include "vexoaccessbyitkexception.h"
+#include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
+#include "vexoimagecast.h"
 #include "vexoitkimageimport.h"
 #include "vexomasksize.h"
 #include "vexoprogramframe.h"
@@ -44,6 +46,16 @@ namespace
     throw std::runtime_error("Cannot read " + Quoted(path) + " (option " + Quoted(option) + ") as " + what + ": " + error.what());
   }
 
+  /** 1 where a > 0.0001 and b, converted to the input's type T as vexo::CastToItkImage converts
+   *  it (0.7 is 0 in an integer type), > 0.00001; 0 elsewhere. */
+  template <typename T, typename TSecond>
+  void Threshold(const T *a, const TSecond *b, unsigned char *out, std::size_t count)
+  {
+    const vexo::Functor::CastPixelValue<TSecond, T> toInputType;
+    for (std::size_t k = 0; k < count; ++k)
+      out[k] = static_cast<double>(a[k]) > InputThreshold && static_cast<double>(toInputType(b[k])) > SecondThreshold ? 1 : 0;
+  }
+
   template <typename TImage>
   void CreateBrainMask(const TImage *input, const Inputs &in)
   {
@@ -57,33 +69,31 @@ namespace
     vexo::CheckMaskSize(("The second image (" + Quoted(in.secondPath) + versus + "second image size ").c_str(), in.second, size);
     vexo::CheckMaskSize(("The mask (" + Quoted(in.maskPath) + versus + "mask size ").c_str(), in.mask, size);
 
-    // The mask's values do not matter: it gives the result its grid and geometry.
-    typename MaskType::Pointer result;
+    // The mask's values do not matter, every voxel is written: it gives the result its grid and
+    // geometry (origin, spacing, direction).
+    auto result = MaskType::New();
     try
     {
-      vexo::CastToItkImage(static_cast<const vexo::Image *>(in.mask), result);
+      vexo::AccessByItk<vexo::ScalarPixelTypes>(
+        static_cast<const vexo::Image *>(in.mask),
+        [&](auto *mask) {
+          result->CopyInformation(mask);
+          result->SetRegions(mask->GetLargestPossibleRegion());
+        },
+        std::integer_sequence<unsigned int, D>{});
     }
     catch (const vexo::AccessByItkException &error)
     {
       ThrowUnreadable(in.maskPath, MaskOption, "a scalar image", error);
     }
+    result->Allocate();
 
     const std::size_t count = input->GetLargestPossibleRegion().GetNumberOfPixels();
-    const PixelType *a = input->GetBufferPointer();
-    unsigned char *out = result->GetBufferPointer();
     try
     {
       vexo::AccessByItk<vexo::ScalarPixelTypes>(
         static_cast<const vexo::Image *>(in.second),
-        [&](auto *second) {
-          using SecondPixelType = typename std::remove_pointer_t<decltype(second)>::PixelType;
-          // The second image is compared after conversion to the input's pixel type, as
-          // vexo::CastToItkImage converts it: 0.7 is 0 in an integer type.
-          const vexo::Functor::CastPixelValue<SecondPixelType, PixelType> toInputType;
-          const SecondPixelType *b = second->GetBufferPointer();
-          for (std::size_t k = 0; k < count; ++k)
-            out[k] = static_cast<double>(a[k]) > InputThreshold && static_cast<double>(toInputType(b[k])) > SecondThreshold ? 1 : 0;
-        },
+        [&](auto *second) { Threshold(input->GetBufferPointer(), second->GetBufferPointer(), result->GetBufferPointer(), count); },
         std::integer_sequence<unsigned int, D>{});
     }
     catch (const vexo::AccessByItkException &error)
