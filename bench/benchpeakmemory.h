@@ -42,6 +42,21 @@ namespace benchsupport
     double m_Baseline = 0;
     double m_PeakMiB = 0;
   };
+
+  /** Times `run` in a Google Benchmark loop (the benchmark's own timing) and reports its largest
+   *  peak memory as the counter "peak_MiB". */
+  template <typename State, typename F>
+  void RunMeasured(State &state, F &&run)
+  {
+    PeakMemory memory;
+    for (auto _ : state)
+    {
+      memory.Start();
+      run();
+      memory.Stop();
+    }
+    state.counters["peak_MiB"] = memory.GetPeakMiB();
+  }
 } // namespace benchsupport
 
 #endif

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include "benchpeakmemory.h"
 #include "vexoimagebridgeinstances.h"
@@ -104,18 +105,11 @@ namespace
     return inputs;
   }
 
-  /** Times `run` (the benchmark's own timing) and reports its largest peak memory. */
+  /** Times `run` and reports its largest peak memory and the mask's voxel count. */
   template <typename F>
   void RunMeasured(benchmark::State &state, F &&run)
   {
-    benchsupport::PeakMemory memory;
-    for (auto _ : state)
-    {
-      memory.Start();
-      run();
-      memory.Stop();
-    }
-    state.counters["peak_MiB"] = memory.GetPeakMiB();
+    benchsupport::RunMeasured(state, std::forward<F>(run));
     state.counters["mask_voxels"] = static_cast<double>(GetInputs().voxels1);
   }
 

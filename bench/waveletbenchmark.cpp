@@ -49,19 +49,7 @@ namespace
     return volumes;
   }
 
-  /** Times `run` (the benchmark's own timing) and reports its largest peak memory. */
-  template <typename F>
-  void RunMeasured(benchmark::State &state, F &&run)
-  {
-    benchsupport::PeakMemory memory;
-    for (auto _ : state)
-    {
-      memory.Start();
-      run();
-      memory.Stop();
-    }
-    state.counters["peak_MiB"] = memory.GetPeakMiB();
-  }
+  using benchsupport::RunMeasured;
 
   /** A bare ITK FFT filter, made and run anew each time; its output goes with it. */
   template <typename TFilter, typename TInput>

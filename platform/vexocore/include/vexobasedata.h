@@ -2,6 +2,7 @@
 #define VEXOBASEDATA_H
 
 #include <itkDataObject.h>
+#include <itkImageRegion.h>
 #include <itkProcessObject.h>
 
 #include <string>
@@ -76,7 +77,10 @@ namespace vexo
     PropertyList::Pointer m_PropertyList = PropertyList::New();
   };
 
-  /** Data made of slices, with a sliced geometry per time step. */
+  /** Data made of slices, with a sliced geometry per time step. Its regions have five axes: x, y,
+   *  slice, time step and channel. The data holds all of its largest possible region whenever it
+   *  holds any, so that region is also the buffered one; the requested region is what a consumer
+   *  asks the producing source for, in ITK's region protocol. */
   class VEXOCORE_EXPORT SlicedData : public BaseData
   {
   public:
@@ -85,12 +89,39 @@ namespace vexo
     using Pointer = itk::SmartPointer<Self>;
     itkTypeMacro(SlicedData, BaseData);
 
+    static constexpr unsigned int RegionDimension = 5;
+    using RegionType = itk::ImageRegion<RegionDimension>;
+    using IndexType = RegionType::IndexType;
+    using SizeType = RegionType::SizeType;
+
     SlicedGeometry3D *GetSlicedGeometry(std::uint64_t timeStep = 0) const;
+
+    const RegionType &GetLargestPossibleRegion() const { return m_LargestPossibleRegion; }
+    const RegionType &GetRequestedRegion() const { return m_RequestedRegion; }
+    /** Sets the requested region; the data is not modified by it. */
+    void SetRequestedRegion(const RegionType &region) { m_RequestedRegion = region; }
+
+    // ITK's region protocol.
+    void SetRequestedRegionToLargestPossibleRegion() override { m_RequestedRegion = m_LargestPossibleRegion; }
+    bool RequestedRegionIsOutsideOfTheBufferedRegion() override;
+    bool VerifyRequestedRegion() override;
+    /** Takes the requested region of another sliced data; other data leave it as it is. */
+    void SetRequestedRegion(const itk::DataObject *data) override;
+    /** After the source's output information: an empty request asks for the largest possible region. */
+    void UpdateOutputInformation() override;
 
   protected:
     SlicedData() = default;
     SlicedData(const SlicedData &other) = default;
     ~SlicedData() override = default;
+
+    /** Called by subclasses whenever their layout changes: the new largest possible region, which
+     *  also becomes the requested region (a request is made for one layout). */
+    void SetLargestPossibleRegion(const RegionType &region);
+
+  private:
+    RegionType m_LargestPossibleRegion;
+    RegionType m_RequestedRegion;
   };
 } // namespace vexo
 

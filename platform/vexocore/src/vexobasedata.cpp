@@ -82,4 +82,34 @@ namespace vexo
   {
     return dynamic_cast<SlicedGeometry3D *>(this->GetGeometry(timeStep));
   }
+
+  bool SlicedData::RequestedRegionIsOutsideOfTheBufferedRegion()
+  {
+    // The buffered region is the largest possible one (see the class comment).
+    return !m_LargestPossibleRegion.IsInside(m_RequestedRegion) && m_RequestedRegion.GetNumberOfPixels() > 0;
+  }
+
+  bool SlicedData::VerifyRequestedRegion()
+  {
+    return m_RequestedRegion.GetNumberOfPixels() == 0 || m_LargestPossibleRegion.IsInside(m_RequestedRegion);
+  }
+
+  void SlicedData::SetRequestedRegion(const itk::DataObject *data)
+  {
+    if (const auto *sliced = dynamic_cast<const SlicedData *>(data))
+      m_RequestedRegion = sliced->m_RequestedRegion;
+  }
+
+  void SlicedData::UpdateOutputInformation()
+  {
+    Superclass::UpdateOutputInformation();
+    if (m_RequestedRegion.GetNumberOfPixels() == 0)
+      this->SetRequestedRegionToLargestPossibleRegion();
+  }
+
+  void SlicedData::SetLargestPossibleRegion(const RegionType &region)
+  {
+    m_LargestPossibleRegion = region;
+    m_RequestedRegion = region;
+  }
 } // namespace vexo

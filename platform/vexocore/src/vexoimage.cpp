@@ -115,6 +115,8 @@ namespace vexo
     m_Dimensions.assign(std::max(dimension, 4u), 1u);
     std::copy(dimensions, dimensions + dimension, m_Dimensions.begin());
     this->ReleaseBuffer();
+    RegionType::SizeType regionSize = {{m_Dimensions[0], m_Dimensions[1], m_Dimensions[2], m_Dimensions[3], m_Channels}};
+    this->SetLargestPossibleRegion(RegionType(regionSize));
     this->InitializeGeometryFromLayout();
     this->Modified();
   }

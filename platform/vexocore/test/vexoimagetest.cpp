@@ -1,3 +1,5 @@
+#include <itkImage.h>
+
 #include "vexocoreimage.h"
 #include "vexoexception.h"
 #include "vexoimageaccessor.h"
@@ -272,4 +274,59 @@ TEST(VexoImage, PropertyListIsSharedWhenSetAndNeverNull)
   image->SetPropertyList(nullptr);
   ASSERT_NE(image->GetPropertyList(), nullptr);
   EXPECT_TRUE(image->GetPropertyList()->IsEmpty());
+}
+
+TEST(VexoImage, RegionsHaveFiveAxesAndANewLayoutRequestsTheWholeImage)
+{
+  using Region = vexo::SlicedData::RegionType;
+  auto fresh = vexo::Image::New();
+  EXPECT_EQ(0u, fresh->GetRequestedRegion().GetNumberOfPixels());
+  EXPECT_TRUE(fresh->VerifyRequestedRegion()); // nothing asked of nothing
+
+  const unsigned int dims[4] = {4, 3, 2, 5};
+  auto image = vexo::Image::New();
+  image->InitializeLayout(FloatType(), 4, dims, 2);
+  // x, y, slice, time step, channel.
+  const Region whole(Region::SizeType{{4, 3, 2, 5, 2}});
+  EXPECT_EQ(whole, image->GetLargestPossibleRegion());
+  EXPECT_EQ(whole, image->GetRequestedRegion());
+  // A 2-D image has one slice, one time step and, here, one channel.
+  EXPECT_EQ(Region(Region::SizeType{{4, 3, 1, 1, 1}}), MakeImage({4, 3})->GetLargestPossibleRegion());
+
+  struct Case
+  {
+    const char *name;
+    Region request;
+    bool inside;
+  };
+  const Case cases[] = {
+    {"a corner voxel", Region(Region::IndexType{{3, 2, 1, 4, 1}}, Region::SizeType{{1, 1, 1, 1, 1}}), true},
+    {"one slice of one time step", Region(Region::IndexType{{0, 0, 1, 2, 0}}, Region::SizeType{{4, 3, 1, 1, 2}}), true},
+    {"one column past x", Region(Region::IndexType{{1, 0, 0, 0, 0}}, Region::SizeType{{4, 3, 2, 5, 2}}), false},
+    {"a third channel", Region(Region::IndexType{{0, 0, 0, 0, 2}}, Region::SizeType{{1, 1, 1, 1, 1}}), false},
+    {"a negative time step", Region(Region::IndexType{{0, 0, 0, -1, 0}}, Region::SizeType{{1, 1, 1, 1, 1}}), false},
+  };
+  for (const Case &c : cases)
+  {
+    image->SetRequestedRegion(c.request);
+    EXPECT_EQ(c.inside, image->VerifyRequestedRegion()) << c.name;
+    EXPECT_EQ(!c.inside, image->RequestedRegionIsOutsideOfTheBufferedRegion()) << c.name;
+  }
+
+  // Another sliced data passes its request on; other data objects leave it.
+  auto other = vexo::Image::New();
+  other->InitializeLayout(FloatType(), 4, dims, 2);
+  image->SetRequestedRegion(cases[1].request);
+  other->SetRequestedRegion(static_cast<const itk::DataObject *>(image.GetPointer()));
+  EXPECT_EQ(cases[1].request, other->GetRequestedRegion());
+  other->SetRequestedRegion(static_cast<const itk::DataObject *>(itk::Image<float, 3>::New().GetPointer()));
+  EXPECT_EQ(cases[1].request, other->GetRequestedRegion());
+  other->SetRequestedRegionToLargestPossibleRegion();
+  EXPECT_EQ(whole, other->GetRequestedRegion());
+
+  // A request is made for one layout: a new layout asks for all of it again.
+  const unsigned int smaller[2] = {2, 2};
+  image->InitializeLayout(FloatType(), 2, smaller);
+  EXPECT_EQ(Region(Region::SizeType{{2, 2, 1, 1, 1}}), image->GetRequestedRegion());
+  EXPECT_TRUE(image->VerifyRequestedRegion());
 }

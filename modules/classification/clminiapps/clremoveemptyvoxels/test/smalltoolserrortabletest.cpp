@@ -131,11 +131,7 @@ namespace
       fs::create_directory(Path("in/hostile"));
       ASSERT_EQ(Path("in/hostile/series"), WriteFolderWithADamagedDicomFile(Path("in/hostile")));
     }
-    const auto before = Snapshot(Root());
-    const auto run = Run(c.program, c.arguments);
-    EXPECT_EQ(1, run.exitCode) << Joined(c.arguments) << "\n" << run.err;
-    EXPECT_NE(std::string::npos, run.err.find(c.fragment)) << Joined(c.arguments) << "\nexpected: " << c.fragment << "\nstderr: " << run.err;
-    EXPECT_EQ("", Changes(before, Snapshot(Root()))) << Joined(c.arguments);
+    ExpectCleanFailure(c.program, c.arguments, c.fragment);
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
 
@@ -153,16 +149,7 @@ namespace
     ASSERT_EQ(0, earlier.exitCode) << earlier.err;
     ASSERT_TRUE(fs::exists(Path("out/disk/ct_1.nrrd")));
 
-    // Fill what is left of the disk.
-    {
-      std::FILE *filler = std::fopen(Path("out/disk/filler").c_str(), "wb");
-      ASSERT_NE(nullptr, filler);
-      const std::string block(4096, 'x');
-      while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0)
-      {
-      }
-      std::fclose(filler);
-    }
+    FillDisk(Path("out/disk/filler"));
     const auto before = Snapshot(Root());
     const auto run = Run(Dicom, arguments);
     EXPECT_EQ(1, run.exitCode) << run.err;

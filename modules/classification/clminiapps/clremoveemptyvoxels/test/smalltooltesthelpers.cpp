@@ -6,6 +6,7 @@
 #include <itkImageFileReader.h>
 #include <itkImageFileWriter.h>
 #include <itkImageIOFactory.h>
+#include <itkRGBPixel.h>
 
 #include "vexodicomseriestesthelpers.h"
 #include "vexohostilefiles.h"
@@ -84,8 +85,33 @@ namespace smalltooltest
                                      const std::vector<double> &);
   template void WriteImage<unsigned char, 2>(const fs::path &, const std::array<unsigned int, 2> &, const std::vector<unsigned char> &, double,
                                              double, const std::vector<double> &);
+  template void WriteImage<int, 3>(const fs::path &, const std::array<unsigned int, 3> &, const std::vector<int> &, double, double,
+                                   const std::vector<double> &);
+  template void WriteImage<unsigned int, 3>(const fs::path &, const std::array<unsigned int, 3> &, const std::vector<unsigned int> &, double,
+                                            double, const std::vector<double> &);
+  template void WriteImage<short, 2>(const fs::path &, const std::array<unsigned int, 2> &, const std::vector<short> &, double, double,
+                                     const std::vector<double> &);
+  template void WriteImage<float, 2>(const fs::path &, const std::array<unsigned int, 2> &, const std::vector<float> &, double, double,
+                                     const std::vector<double> &);
+  template void WriteImage<unsigned char, 4>(const fs::path &, const std::array<unsigned int, 4> &, const std::vector<unsigned char> &, double,
+                                             double, const std::vector<double> &);
   template ImageFile ReadImage<2>(const fs::path &);
   template ImageFile ReadImage<3>(const fs::path &);
+
+  void WriteRgbImage(const fs::path &path, const std::array<unsigned int, 3> &size)
+  {
+    using RgbImage = itk::Image<itk::RGBPixel<unsigned char>, 3>;
+    auto image = RgbImage::New();
+    image->SetRegions(RgbImage::SizeType{{size[0], size[1], size[2]}});
+    image->Allocate();
+    itk::RGBPixel<unsigned char> colour;
+    colour.Set(10, 20, 30);
+    image->FillBuffer(colour);
+    auto writer = itk::ImageFileWriter<RgbImage>::New();
+    writer->SetInput(image);
+    writer->SetFileName(path.string());
+    writer->Update();
+  }
 
   std::vector<std::vector<double>> WriteTwoDicomSeries(const fs::path &folder, const std::string &uidRoot)
   {

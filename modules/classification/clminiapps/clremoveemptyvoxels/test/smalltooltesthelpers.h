@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,8 +26,9 @@ namespace smalltooltest
   using Arguments = std::vector<std::string>;
 
   /** Writes an image of D dimensions with the given voxels (x fastest), spacing and origin on every
-   *  axis and a direction (row by row; empty for the identity). Compiled for unsigned char, short
-   *  and float in 3-D and unsigned char in 2-D. */
+   *  axis and a direction (row by row; empty for the identity). Compiled for unsigned char, short,
+   *  int, unsigned int and float in 3-D, unsigned char, short and float in 2-D and unsigned char in
+   *  4-D. */
   template <typename T, unsigned int D>
   void WriteImage(const fs::path &path,
                   const std::array<unsigned int, D> &size,
@@ -34,6 +36,9 @@ namespace smalltooltest
                   double spacing = 1.0,
                   double origin = 0.0,
                   const std::vector<double> &direction = {});
+
+  /** Writes a 3-D RGB image of unsigned char components, every voxel (10, 20, 30). */
+  void WriteRgbImage(const fs::path &path, const std::array<unsigned int, 3> &size);
 
   /** What a test checks of an image file, read as double: the stored component type, the sizes,
    *  the geometry (direction row by row) and the voxels. */
@@ -94,6 +99,18 @@ namespace smalltooltest
     return changes;
   }
 
+  /** Writes `file` until its file system is full. */
+  inline void FillDisk(const fs::path &file)
+  {
+    std::FILE *filler = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(nullptr, filler) << file;
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0)
+    {
+    }
+    std::fclose(filler);
+  }
+
   inline std::string Joined(const Arguments &arguments)
   {
     std::string text;
@@ -111,6 +128,16 @@ namespace smalltooltest
       return vexotest::RunProgram(m_Folder.Path(), program, arguments);
     }
     fs::path Path(const std::string &name) const { return m_Folder.Path() / name; }
+    /** Runs a case of an error table: exit 1, `fragment` on standard error, and no file of the
+     *  folder added, removed or changed. */
+    void ExpectCleanFailure(const char *program, const Arguments &arguments, const std::string &fragment) const
+    {
+      const auto before = Snapshot(Root());
+      const auto run = Run(program, arguments);
+      EXPECT_EQ(1, run.exitCode) << Joined(arguments) << "\n" << run.err;
+      EXPECT_NE(std::string::npos, run.err.find(fragment)) << Joined(arguments) << "\nexpected: " << fragment << "\nstderr: " << run.err;
+      EXPECT_EQ("", Changes(before, Snapshot(Root()))) << Joined(arguments);
+    }
     const fs::path &Root() const { return m_Folder.Path(); }
 
     vexotest::ScratchFolder m_Folder{"vexo-smalltools"};

@@ -1,0 +1,7 @@
+#define VEXO_XRAY_DEFINING_INSTANCES
+#include "xrayprojections.hxx"
+
+namespace vexo
+{
+  VEXO_XRAY_INSTANCES(, 3)
+}
