@@ -22,6 +22,7 @@ namespace orv
         using Superclass = itk::FixedArray<double, VDimensions>;
 
         VolumeSize() { this->Fill(0.0); }
+        explicit VolumeSize(double value) { this->Fill(value); }
         VolumeSize(const Superclass &values) : Superclass(values) {}
 
         /** The extent of a "VolumeSize" element: D sub elements, each with its axis as "Row". An axis

@@ -6,7 +6,7 @@
 #include <itkVectorLinearInterpolateImageFunction.h>
 #include <vnl/vnl_det.h>
 
-#include "vexophysicalmemory.h"
+#include "vexoimagefilechecks.h"
 
 #include <cmath>
 #include <cstdint>
@@ -128,7 +128,7 @@ namespace itk
     }
     if (vnl_det(direction.GetVnlMatrix()) == 0.0)
       this->ThrowError(__LINE__, "The fixed parameters give a singular direction.");
-    if (bytes > static_cast<double>(::vexo::PhysicalMemory()))
+    if (bytes > static_cast<double>(::vexo::imagefilechecks::PhysicalMemory()))
     {
       std::ostringstream message;
       message << "The fixed parameters give a field of " << bytes << " bytes, more than the machine's memory.";
