@@ -12,7 +12,8 @@ target_sources(ORVIO PRIVATE
   source/orvfieldkernelloader.cpp
   source/orvlazyfilefieldkernelloader.cpp
   source/orvfieldbyfileloadfunctor.cpp
-  source/orvfieldfilechecks.cpp)
+  source/orvfieldfilechecks.cpp
+  source/orvkernelinstances.cpp)
 target_link_libraries(ORVIO PUBLIC ORVITK)
 
 if(TARGET ORVIOTests)
@@ -20,4 +21,11 @@ if(TARGET ORVIOTests)
     test/orvregistrationfilereadertest.cpp
     test/orvkernelloadertest.cpp
     test/orvfieldkernelloadertest.cpp)
+endif()
+
+# Fuzz target of the registration file reader (clang's libFuzzer; see scripts/fuzz-image-loading.sh).
+if(VEXO_BUILD_FUZZERS)
+  add_executable(ORVRegistrationFileFuzzer fuzz/orvregistrationfilefuzzer.cpp)
+  target_link_libraries(ORVRegistrationFileFuzzer PRIVATE ORVIO ITKIOMeta ITKIONRRD ITKIONIFTI ITKIOVTK)
+  target_link_options(ORVRegistrationFileFuzzer PRIVATE -fsanitize=fuzzer)
 endif()

@@ -2,6 +2,7 @@
 
 #include "orvexceptionmacros.h"
 #include "orvfieldfilechecks.h"
+#include "orvkernelinstances.h"
 #include "orvlogbook.h"
 
 #include "itknullvectorawarelinearinterpolateimagefunction.h"

@@ -1,6 +1,7 @@
 #include "orvfieldkernelloader.h"
 
 #include "orvfieldbyfileloadfunctor.h"
+#include "orvkernelinstances.h"
 #include "orvkernelloaderhelpers.h"
 #include "orvprecachedregistrationkernel.h"
 

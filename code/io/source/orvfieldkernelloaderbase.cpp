@@ -1,6 +1,7 @@
 #include "orvfieldkernelloaderbase.h"
 
 #include "orvfiledispatch.h"
+#include "orvkernelinstances.h"
 #include "orvkernelloaderhelpers.h"
 #include "orvsditkstreaminghelper.h"
 

@@ -2,6 +2,7 @@
 
 #include "orvfieldbyfileloadfunctor.h"
 #include "orvfieldfilechecks.h"
+#include "orvkernelinstances.h"
 #include "orvkernelloaderhelpers.h"
 #include "orvlazyregistrationkernel.h"
 

@@ -1,5 +1,6 @@
 #include "orvmatrixmodelbasedkernelloader.h"
 
+#include "orvkernelinstances.h"
 #include "orvkernelloaderhelpers.h"
 #include "orvprecachedregistrationkernel.h"
 #include "orvsditkstreaminghelper.h"

@@ -1,5 +1,6 @@
 #include "orvnullregistrationkernelloader.h"
 
+#include "orvkernelinstances.h"
 #include "orvkernelloaderhelpers.h"
 #include "orvnullregistrationkernel.h"
 

@@ -1,6 +1,7 @@
 #include "orvregistrationfilereader.h"
 
 #include "orvexceptionmacros.h"
+#include "orvkernelinstances.h"
 #include "orvkernelloaderhelpers.h"
 #include "orvkernelloaderloadpolicy.h"
 #include "orvlogbook.h"
