@@ -377,6 +377,11 @@ namespace vexo_hostile
       fs::create_directory(folder / "series");
       WriteBytes(folder / "series" / "slice1", preamble + "DICM");
       cases.push_back({"dicom folder holding a damaged file", folder / "series", "slice1"});
+      // Under the child's memory limit GDCM takes the element for unreadable; without it, GDCM
+      // sorting the folder into series stops the process on it.
+      fs::create_directory(folder / "badseries");
+      WriteBytes(folder / "badseries" / "meta1", preamble + "DICM" + meta);
+      cases.push_back({"dicom folder holding a file of an unknown value representation", folder / "badseries", "meta1"});
       const Bytes dicom = ItkFile<short>(folder / "valid.dcm", itk::GDCMImageIO::New());
       fs::remove(folder / "valid.dcm");
       add("dicom pixel data cut", "cut.dcm", dicom.substr(0, dicom.size() - 50), "bytes");
