@@ -17,6 +17,8 @@ target_sources(ORVIO PRIVATE
 target_link_libraries(ORVIO PUBLIC ORVITK)
 
 if(TARGET ORVIOTests)
+  # The tests use the library's instances of the kernels (orvkernelinstances.h) instead of their own.
+  target_include_directories(ORVIOTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source)
   target_sources(ORVIOTests PRIVATE
     test/orvregistrationfilereadertest.cpp
     test/orvkernelloadertest.cpp

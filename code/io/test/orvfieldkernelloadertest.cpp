@@ -1,3 +1,4 @@
+#include "orvkernelinstances.h"
 #include "orvfieldbyfileloadfunctor.h"
 #include "orvfieldkernelloader.h"
 #include "orvlazyfilefieldkernelloader.h"

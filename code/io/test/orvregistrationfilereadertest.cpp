@@ -1,3 +1,4 @@
+#include "orvkernelinstances.h"
 #include "orvregistration.h"
 #include "orvregistrationfilereader.h"
 #include "orvregistrationtesthelpers.h"
