@@ -194,6 +194,9 @@ namespace vexo_hostile
     // MetaIO copies a field's name into a buffer of 255 characters.
     add("mha field name longer than MetaIO's buffer", "longname.mha", MetaImageFile(std::string(300, 'A') + " = 1\n", "LOCAL", voxels),
         "field name");
+    add("mha object type longer than MetaIO's buffer", "longvalue.mha",
+        "ObjectType = " + std::string(300, 'I') + "\nNDims = 3\nDimSize = 4 4 4\nElementType = MET_UCHAR\nElementDataFile = LOCAL\n" + voxels,
+        "holds a value of");
     add("mhd data file missing", "missing.mhd", MetaImageFile("", "nosuch.raw", ""), "nosuch.raw");
     fs::create_directory(folder / "afolder.raw");
     add("mhd data file is a folder", "folder.mhd", MetaImageFile("", "afolder.raw", ""), "afolder.raw");
