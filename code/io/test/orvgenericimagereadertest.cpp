@@ -413,3 +413,37 @@ TEST_F(GenericImageReaderTest, LoadingTheLibraryRegistersItsImageIOFactoriesInIt
   }
   EXPECT_EQ(expected, registered);
 }
+
+TEST_F(GenericImageReaderTest, AFileOfEachFormatItkWritesIsReadWithItsVoxels)
+{
+  // Volumes of shorts; pictures of unsigned chars where the format holds no more. JPEG keeps the
+  // size, not the values. (ITK's LSM and 3-D DICOM writers write no file its readers read.)
+  const struct
+  {
+    const char *name;
+    unsigned int dimension;
+    bool sameVoxels;
+  } cases[] = {
+    {"volume.nrrd", 3, true}, {"volume.nii", 3, true},  {"volume.nii.gz", 3, true}, {"volume.hdr", 3, true},  {"volume.mha", 3, true},
+    {"volume.mhd", 3, true},  {"volume.tif", 3, true},  {"volume.gipl", 3, true},   {"volume.h5", 3, true},   {"volume.mnc", 3, true},
+    {"volume.mrc", 3, true},  {"volume.spr", 3, true},  {"volume.vtk", 3, true},    {"picture.png", 2, true}, {"picture.tif", 2, true},
+    {"picture.pic", 2, true}, {"picture.jpg", 2, false},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if (c.dimension == 3)
+      WriteTestImage(MakeImage<short, 3>({{5, 4, 3}}).GetPointer(), Path(c.name));
+    else
+      WriteTestImage(MakeImage<unsigned char, 2>({{5, 4}}).GetPointer(), Path(c.name));
+    const Loaded loaded = Load(Path(c.name));
+    EXPECT_EQ(c.dimension, loaded.dimension);
+    EXPECT_EQ(c.dimension == 3 ? itk::IOComponentEnum::SHORT : itk::IOComponentEnum::UCHAR, loaded.componentType);
+    if (c.sameVoxels && c.dimension == 3)
+      EXPECT_TRUE(HoldsWrittenImage<short>(loaded.image, 3));
+    else if (c.sameVoxels)
+      EXPECT_TRUE(HoldsWrittenImage<unsigned char>(loaded.image, 2));
+    else
+      EXPECT_TRUE((dynamic_cast<itk::Image<unsigned char, 2> *>(loaded.image.GetPointer()) != nullptr));
+  }
+}
