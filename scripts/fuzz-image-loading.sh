@@ -9,16 +9,17 @@
 #   bash scripts/fuzz-image-loading.sh [seconds] [target]
 #
 # VEXO_JOBS bounds the parallel compile jobs (default: every processor).
-# Targets: VexoImageLoadFuzzer (the toolkit's file facade, the default) and
-# ORVGenericImageReaderFuzzer (the registration framework's generic image reader).
+# Targets: VexoImageLoadFuzzer (the toolkit's file facade, the default),
+# ORVGenericImageReaderFuzzer (the registration framework's generic image reader) and
+# ORVRegistrationFileFuzzer (its registration file reader: XML, kernel loaders, a small field file).
 set -euo pipefail
 
 seconds="${1:-600}"
 target="${2:-VexoImageLoadFuzzer}"
 case "$target" in
-  VexoImageLoadFuzzer | ORVGenericImageReaderFuzzer) ;;
+  VexoImageLoadFuzzer | ORVGenericImageReaderFuzzer | ORVRegistrationFileFuzzer) ;;
   *)
-    echo "Unknown fuzz target '$target' (VexoImageLoadFuzzer or ORVGenericImageReaderFuzzer)" >&2
+    echo "Unknown fuzz target '$target' (VexoImageLoadFuzzer, ORVGenericImageReaderFuzzer or ORVRegistrationFileFuzzer)" >&2
     exit 2
     ;;
 esac

@@ -24,10 +24,3 @@ if(TARGET ORVIOTests)
     test/orvkernelloadertest.cpp
     test/orvfieldkernelloadertest.cpp)
 endif()
-
-# Fuzz target of the registration file reader (clang's libFuzzer; see scripts/fuzz-image-loading.sh).
-if(VEXO_BUILD_FUZZERS)
-  add_executable(ORVRegistrationFileFuzzer fuzz/orvregistrationfilefuzzer.cpp)
-  target_link_libraries(ORVRegistrationFileFuzzer PRIVATE ORVIO ITKIOMeta ITKIONRRD ITKIONIFTI ITKIOVTK)
-  target_link_options(ORVRegistrationFileFuzzer PRIVATE -fsanitize=fuzzer)
-endif()
