@@ -447,3 +447,44 @@ TEST_F(GenericImageReaderTest, AFileOfEachFormatItkWritesIsReadWithItsVoxels)
       EXPECT_TRUE((dynamic_cast<itk::Image<unsigned char, 2> *>(loaded.image.GetPointer()) != nullptr));
   }
 }
+TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
+{
+  // A header and the data file it names: 4 x 3 x 2 shorts, 48 bytes.
+  const std::string header = "numDim: 3\ndim: 4 3 2\norigin: 0 0 0\nfov: 4 3 2\ninterval: 1 1 1\ndataType: WORD\n";
+  vexo_hostile::WriteBytes(Path("plain.spr"), header);
+  vexo_hostile::WriteBytes(Path("plain.sdt"), std::string(48, 'x'));
+  // Voxels 'x' 'x': 0x7878 in either byte order.
+  const Loaded plain = Load(Path("plain.spr"));
+  auto *plainVolume = dynamic_cast<itk::Image<short, 3> *>(plain.image.GetPointer());
+  ASSERT_NE(nullptr, plainVolume);
+  EXPECT_EQ(0x7878, plainVolume->GetPixel({{3, 2, 1}}));
+  // A volume of 327680 bytes, more than 1032 times its header of 130 bytes.
+  WriteTestImage(MakeImage<short, 3>({{64, 64, 40}}).GetPointer(), Path("large.spr"));
+  const Loaded large = Load(Path("large.spr"));
+  auto *largeVolume = dynamic_cast<itk::Image<short, 3> *>(large.image.GetPointer());
+  ASSERT_NE(nullptr, largeVolume);
+  EXPECT_EQ(63 + 10 * 63 + 20 * 39, largeVolume->GetPixel({{63, 63, 39}}));
+
+  vexo_hostile::WriteBytes(Path("dims.spr"), "numDim: 23000\n" + header.substr(header.find('\n') + 1));
+  vexo_hostile::WriteBytes(Path("nodims.spr"), "numDim: many\n" + header.substr(header.find('\n') + 1));
+  vexo_hostile::WriteBytes(Path("missing.spr"), header + "stimFileName: nosuch.sdt\n");
+  vexo_hostile::WriteBytes(Path("self.spr"), header + "stimFileName: self.spr\n");
+  vexo_hostile::WriteBytes(Path("short.spr"), header);
+  vexo_hostile::WriteBytes(Path("short.sdt"), std::string(40, 'x'));
+  const struct
+  {
+    const char *file;
+    std::string reason;
+  } cases[] = {
+    {"dims.spr", "the Stimulate header gives 23000 dimensions (1 to 4)"},
+    {"nodims.spr", "the Stimulate header gives many dimensions (1 to 4)"},
+    {"missing.spr", "the data file \"" + Path("nosuch.sdt").string() + "\" does not exist"},
+    {"self.spr", "the header names itself as its data file \"" + Path("self.spr").string() + "\""},
+    {"short.spr", "the file holds 40 bytes of voxels, its header declares 48 (the file is cut short or its header is wrong)"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
+  }
+}
