@@ -29,3 +29,5 @@ if(VEXO_BUILD_FUZZERS)
   target_link_libraries(ORVRegistrationFileFuzzer PRIVATE ORVIO ITKIOMeta ITKIONRRD ITKIONIFTI ITKIOVTK)
   target_link_options(ORVRegistrationFileFuzzer PRIVATE -fsanitize=fuzzer)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/kernelinversion.cmake)
