@@ -29,8 +29,7 @@ namespace orv
     template <unsigned int VInputDimensions, unsigned int VOutputDimensions>
     bool InvertingKernelLoader<VInputDimensions, VOutputDimensions>::acceptsRequest(const RequestType &request) const
     {
-      const structuredData::Element &element = *request.descriptor;
-      if (!loaders::hasKernelType(element, "InvertingKernel") && !loaders::hasKernelType(element, "InvertingFieldKernel"))
+      if (!loaders::hasKernelType(request.descriptor, "InvertingKernel") && !loaders::hasKernelType(request.descriptor, "InvertingFieldKernel"))
         return false;
       return Superclass::acceptsRequest(request) && request.complementaryKernel.IsNotNull();
     }
@@ -61,7 +60,7 @@ namespace orv
 
       using DescriptorType = core::FieldRepresentationDescriptor<VInputDimensions>;
       typename DescriptorType::Pointer inverseRepresentation;
-      if (const structuredData::Element *grid = loaders::findSubElement(*request.descriptor, "InverseFieldRepresentation"))
+      if (const structuredData::Element *grid = loaders::findSubElement(request.descriptor, "InverseFieldRepresentation"))
       {
         inverseRepresentation = DescriptorType::New();
         inverseRepresentation->streamFromStructuredData(grid);

@@ -27,14 +27,6 @@ namespace
   using Registration2D = orv::core::Registration<2, 2>;
   using Registration3D = orv::core::Registration<3, 3>;
 
-  Point2 P(double x, double y)
-  {
-    Point2 point;
-    point[0] = x;
-    point[1] = y;
-    return point;
-  }
-
   /** A matrix-model kernel of dimension D: the matrix row by row, then the offset. */
   std::string MatrixKernel(const std::string &id, unsigned int dimension, const std::vector<double> &values)
   {

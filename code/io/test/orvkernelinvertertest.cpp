@@ -34,14 +34,6 @@ namespace
   using Inverters2 = orv::core::InverterStack<2, 2>;
   using Inverters3 = orv::core::InverterStack<3, 3>;
 
-  Point2 P(double x, double y)
-  {
-    Point2 point;
-    point[0] = x;
-    point[1] = y;
-    return point;
-  }
-
   /** A precached kernel of the affine map with matrix rows (m00, m01), (m10, m11) and offset t. */
   PreCached2::Pointer AffineKernel(double m00, double m01, double m10, double m11, double t0, double t1)
   {
