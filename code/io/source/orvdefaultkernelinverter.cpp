@@ -4,6 +4,7 @@
 #include "orvfieldbyfieldinversionfunctor.h"
 #include "orvfieldbymodelinversionfunctor.h"
 #include "orvinvertingregistrationkernel.h"
+#include "orvinversioninstances.h"
 #include "orvkernelinstances.h"
 
 namespace orv

@@ -1,6 +1,7 @@
 #include "orvfieldbymodelinversionfunctor.h"
 
 #include "orvexceptionmacros.h"
+#include "orvinversioninstances.h"
 #include "orvkernelinstances.h"
 #include "orvlogbook.h"
 #include "orvtransformnullsettings.h"

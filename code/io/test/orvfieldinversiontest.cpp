@@ -1,9 +1,10 @@
 // The iterative inverse source and the two field-inversion functors: hand-worked searches, affine
 // fields whose inverse is known in closed form, and the null settings of the generated transforms.
+#include "orvinversioninstances.h"
 #include "orvfieldbyfieldinversionfunctor.h"
 #include "orvfieldbymodelinversionfunctor.h"
 #include "orvprecachedregistrationkernel.h"
-#include "orvregistrationtesthelpers.h"
+#include "orvcoretesthelpers.h"
 
 #include "itkiterativeinversetransformtodisplacementfieldsource.h"
 #include "itknullvectorawarelinearinterpolateimagefunction.h"

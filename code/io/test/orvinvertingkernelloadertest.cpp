@@ -1,5 +1,6 @@
 // Kernels stored as the inversion of the other direction: the inverting kernel loader on its own
 // and through the registration file reader.
+#include "orvinversioninstances.h"
 #include "orvinvertingkernelloader.h"
 #include "orvinvertingregistrationkernel.h"
 #include "orvkernelloaderloadpolicy.h"

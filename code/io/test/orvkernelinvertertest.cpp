@@ -1,5 +1,6 @@
 // The kernel inverters, their stacks and the inverse-kernel generator; the inverting kernel they
 // build for kernels without an analytic inverse.
+#include "orvinversioninstances.h"
 #include "orvdefaultkernelinverter.h"
 #include "orvfieldbyfieldinversionfunctor.h"
 #include "orvfieldbymodelinversionfunctor.h"
@@ -10,7 +11,7 @@
 #include "orvnullregistrationkernel.h"
 #include "orvnullregistrationkernelinverter.h"
 #include "orvprecachedregistrationkernel.h"
-#include "orvregistrationtesthelpers.h"
+#include "orvcoretesthelpers.h"
 
 #include <itkAffineTransform.h>
 
