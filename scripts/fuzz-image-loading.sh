@@ -41,7 +41,16 @@ mkdir -p "$corpus" "$findings"
 # quarantine keeps the process, and so each fork, small.
 export ASAN_OPTIONS="detect_leaks=1:print_stacktrace=1:quarantine_size_mb=64"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$repo_root/scripts/lsan.supp:print_suppressions=0"
+# Damaged HDF5 and MINC files make HDF5 (1.10) drop the cache entry of an object header it fails
+# to read, some hundred bytes a file. With fast unwinding LeakSanitizer sees only HDF5's library in
+# those stacks, so the fuzzing (not the sanitizer build of the tests) leaves out the leaks of
+# allocations HDF5 makes itself.
+suppressions="$build/lsan-fuzz.supp"
+{
+  cat "$repo_root/scripts/lsan.supp"
+  echo "leak:libhdf5_serial.so"
+} > "$suppressions"
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 
 VEXO_FUZZ_SEEDS="$corpus" "$build/bin/$target"
 echo "Fuzzing $target for $seconds seconds; corpus $corpus, findings $findings"

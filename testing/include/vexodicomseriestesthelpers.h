@@ -19,14 +19,19 @@ namespace vexotest
   namespace fs = std::filesystem;
   using DicomVolume = itk::Image<short, 3>;
 
-  /** Writes a 4 x 3 x 5 volume as one DICOM file per slice, the way a scanner lays out a series:
-   *  each slice carries its own position, and all share study and series UIDs. Voxel values are
-   *  first + linear index. */
-  inline DicomVolume::Pointer WriteDicomSeries(const fs::path &folder, const std::string &prefix, const std::string &seriesUid, short first)
+  /** Writes a volume (4 x 3 x 5 unless `size` says otherwise) as one DICOM file per slice, named
+   *  prefix001.dcm on, the way a scanner lays out a series: each slice carries its own position,
+   *  and all share study and series UIDs. Voxel values are first + linear index (wrapping round in
+   *  a large volume). */
+  inline DicomVolume::Pointer WriteDicomSeries(const fs::path &folder,
+                                               const std::string &prefix,
+                                               const std::string &seriesUid,
+                                               short first,
+                                               const DicomVolume::SizeType &size = {{4, 3, 5}})
   {
     auto volume = DicomVolume::New();
     DicomVolume::RegionType region;
-    region.SetSize({{4, 3, 5}});
+    region.SetSize(size);
     volume->SetRegions(region);
     const double spacing[3] = {0.7, 0.8, 2.0};
     const double origin[3] = {10.0, 20.0, 30.0};
@@ -41,12 +46,13 @@ namespace vexotest
     io->KeepOriginalUIDOn();
     auto names = itk::NumericSeriesFileNames::New();
     names->SetSeriesFormat((folder / (prefix + "%03d.dcm")).string());
+    const unsigned int slices = static_cast<unsigned int>(size[2]);
     names->SetStartIndex(1);
-    names->SetEndIndex(5);
+    names->SetEndIndex(slices);
 
-    std::vector<itk::MetaDataDictionary> dictionaries(5);
+    std::vector<itk::MetaDataDictionary> dictionaries(slices);
     itk::ImageSeriesWriter<DicomVolume, itk::Image<short, 2>>::DictionaryArrayType dictionaryPointers;
-    for (unsigned int k = 0; k < 5; ++k)
+    for (unsigned int k = 0; k < slices; ++k)
     {
       itk::MetaDataDictionary &d = dictionaries[k];
       const std::string position = "10\\20\\" + std::to_string(30 + 2 * k);

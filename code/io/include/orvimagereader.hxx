@@ -126,6 +126,8 @@ namespace orv
       const InputSourcePointer source = this->prepareSingleFileSource();
       auto *reader = static_cast<itk::ImageFileReader<InputImageType> *>(source.GetPointer());
       auto cast = itk::CastImageFilter<InputImageType, OutputImageType>::New();
+      // Between equal types the cast then hands the voxels on instead of copying them.
+      cast->InPlaceOn();
       auto rescale = itk::RescaleIntensityImageFilter<InputImageType, InputImageType>::New();
       rescale->SetOutputMinimum(m_RescaleMinimum);
       rescale->SetOutputMaximum(m_RescaleMaximum);
@@ -155,6 +157,7 @@ namespace orv
           c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
         auto cast = itk::CastImageFilter<InputImageType, OutputImageType>::New();
+        cast->InPlaceOn();
         auto rescale = itk::RescaleIntensityImageFilter<InputImageType, InputImageType>::New();
         rescale->SetOutputMinimum(m_RescaleMinimum);
         rescale->SetOutputMaximum(m_RescaleMaximum);

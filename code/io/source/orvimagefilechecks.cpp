@@ -63,6 +63,9 @@ namespace orv
             return {checks::CheckTiffFile, checks::CheckCompressedBound};
           if (format == "BMPImageIO")
             return {nullptr, checks::CheckBmpData};
+          // The voxels lie in a data file beside the header.
+          if (format == "StimulateImageIO")
+            return {checks::CheckStimulateHeaderText, checks::CheckStimulateData};
           if (IsDicomIO(io))
             return {nullptr, [](itk::ImageIOBase &, const std::string &path, std::uint64_t) { checks::CheckDicomPixelData(path); }};
           return {nullptr, checks::CheckCompressedBound};
@@ -85,73 +88,92 @@ namespace orv
               return true;
           return false;
         }
-      } // namespace
 
-      CheckedImageFile readCheckedHeader(const std::string &file)
-      {
-        CheckedImageFile result;
-        std::error_code error;
-        if (!fs::exists(file, error))
+        /** readCheckedHeader, with GDCM's verdict of a child process when it is known. */
+        CheckedImageFile ReadCheckedHeader(const std::string &file, const checks::DicomReading *knownReading)
         {
-          result.outcome = CheckedImageFile::Missing;
-          result.reason = "the file \"" + file + "\" does not exist";
-          return result;
-        }
-        try
-        {
-          checks::RegularFileSize(file, "the file");
-          const checks::DicomReading reading = checks::ReadInChildProcess(file);
-          if (reading == checks::DicomReading::StopsGdcm)
-            checks::RefuseUnlessReadable(reading);
-          // ITK's probe (ImageIOFactory::CreateImageIO): the first registered image I/O that reads
-          // the file. The probes of some formats crash on damaged files of their own (JPEG's), so
-          // a file that an image I/O would look into passes that format's checks first; a file
-          // they refuse is one that image I/O does not read.
-          std::string refusal;
-          for (const itk::LightObject::Pointer &object : itk::ObjectFactoryBase::CreateAllInstance("itkImageIOBase"))
+          CheckedImageFile result;
+          std::error_code error;
+          if (!fs::exists(file, error))
           {
-            auto *io = dynamic_cast<itk::ImageIOBase *>(object.GetPointer());
-            if (io == nullptr)
-              continue;
-            // GDCM reads in this process only a file it read completely in the child: a child
-            // that failed may have met its memory limit before GDCM would have stopped.
-            if (IsDicomIO(*io) && reading != checks::DicomReading::Readable)
-              continue;
-            const FormatChecks formatChecks = ChecksOf(*io);
-            const bool checkFirst = formatChecks.beforeHeader != nullptr && (formatChecks.probesEveryFile || HasReadExtension(*io, file));
-            if (checkFirst)
-            {
-              try
-              {
-                formatChecks.beforeHeader(file);
-              }
-              catch (const checks::CheckFailure &formatRefusal)
-              {
-                if (refusal.empty())
-                  refusal = formatRefusal.what();
-                continue;
-              }
-            }
-            if (!io->CanReadFile(file.c_str()))
-              continue;
-            if (formatChecks.beforeHeader != nullptr && !checkFirst)
-              formatChecks.beforeHeader(file);
-            io->SetFileName(file);
-            io->ReadImageInformation();
-            result.outcome = CheckedImageFile::Passed;
-            result.imageIO = io;
+            result.outcome = CheckedImageFile::Missing;
+            result.reason = "the file \"" + file + "\" does not exist";
             return result;
           }
-          result.outcome = refusal.empty() ? CheckedImageFile::NoImageIO : CheckedImageFile::Refused;
-          result.reason = refusal.empty() ? "no registered image I/O of ITK reads this file" : refusal;
+          try
+          {
+            checks::RegularFileSize(file, "the file");
+            const checks::DicomReading reading = knownReading != nullptr ? *knownReading : checks::ReadInChildProcess(file);
+            if (reading == checks::DicomReading::StopsGdcm)
+              checks::RefuseUnlessReadable(reading);
+            // ITK's probe (ImageIOFactory::CreateImageIO): the first registered image I/O that reads
+            // the file. The probes of some formats crash on damaged files of their own (JPEG's), so
+            // a file that an image I/O would look into passes that format's checks first; a file
+            // they refuse is one that image I/O does not read.
+            std::string refusal;
+            for (const itk::LightObject::Pointer &object : itk::ObjectFactoryBase::CreateAllInstance("itkImageIOBase"))
+            {
+              auto *io = dynamic_cast<itk::ImageIOBase *>(object.GetPointer());
+              if (io == nullptr)
+                continue;
+              // GDCM reads in this process only a file it read completely in the child: a child
+              // that failed may have met its memory limit before GDCM would have stopped.
+              if (IsDicomIO(*io) && reading != checks::DicomReading::Readable)
+                continue;
+              const FormatChecks formatChecks = ChecksOf(*io);
+              const bool checkFirst = formatChecks.beforeHeader != nullptr && (formatChecks.probesEveryFile || HasReadExtension(*io, file));
+              if (checkFirst)
+              {
+                try
+                {
+                  formatChecks.beforeHeader(file);
+                }
+                catch (const checks::CheckFailure &formatRefusal)
+                {
+                  if (refusal.empty())
+                    refusal = formatRefusal.what();
+                  continue;
+                }
+              }
+              if (!io->CanReadFile(file.c_str()))
+                continue;
+              if (formatChecks.beforeHeader != nullptr && !checkFirst)
+                formatChecks.beforeHeader(file);
+              io->SetFileName(file);
+              io->ReadImageInformation();
+              result.outcome = CheckedImageFile::Passed;
+              result.imageIO = io;
+              return result;
+            }
+            result.outcome = refusal.empty() ? CheckedImageFile::NoImageIO : CheckedImageFile::Refused;
+            result.reason = refusal.empty() ? "no registered image I/O of ITK reads this file" : refusal;
+          }
+          catch (const checks::CheckFailure &refusal)
+          {
+            result.outcome = CheckedImageFile::Refused;
+            result.reason = refusal.what();
+          }
+          return result;
         }
-        catch (const checks::CheckFailure &refusal)
+
+        /** checkImageFile, with GDCM's verdict of a child process when it is known. */
+        CheckedImageFile CheckImageFile(const std::string &file, const checks::DicomReading *knownReading)
         {
-          result.outcome = CheckedImageFile::Refused;
-          result.reason = refusal.what();
+          CheckedImageFile result = ReadCheckedHeader(file, knownReading);
+          if (result.outcome == CheckedImageFile::Passed)
+          {
+            result.reason = checkImageData(*result.imageIO, file);
+            if (!result.reason.empty())
+            {
+              result.outcome = CheckedImageFile::Refused;
+              result.imageIO = nullptr;
+            }
+          }
+          return result;
         }
-        return result;
-      }
+      } // namespace
+
+      CheckedImageFile readCheckedHeader(const std::string &file) { return ReadCheckedHeader(file, nullptr); }
 
       std::string checkImageData(itk::ImageIOBase &imageIO, const std::string &file)
       {
@@ -170,20 +192,7 @@ namespace orv
         return "";
       }
 
-      CheckedImageFile checkImageFile(const std::string &file)
-      {
-        CheckedImageFile result = readCheckedHeader(file);
-        if (result.outcome == CheckedImageFile::Passed)
-        {
-          result.reason = checkImageData(*result.imageIO, file);
-          if (!result.reason.empty())
-          {
-            result.outcome = CheckedImageFile::Refused;
-            result.imageIO = nullptr;
-          }
-        }
-        return result;
-      }
+      CheckedImageFile checkImageFile(const std::string &file) { return CheckImageFile(file, nullptr); }
 
       std::string numberPatternProblem(const std::string &pattern)
       {
@@ -210,38 +219,78 @@ namespace orv
       NumericSeriesFiles checkNumericSeries(const std::string &pattern, unsigned int upperLimit)
       {
         NumericSeriesFiles series;
-        for (unsigned long long index = 1; index <= upperLimit; ++index)
+        // The names up to the first file that is missing or no regular file (a FIFO would block
+        // GDCM's child). GDCM then reads them all in one child process, and each is checked in
+        // turn as a single file is, so that the first problem in the order of the files is told.
+        std::vector<std::string> names;
+        std::string stopFile, stopReason;
+        bool stopMissing = false;
+        for (unsigned long long index = 1; index <= upperLimit && stopFile.empty(); ++index)
         {
           if (index > static_cast<unsigned long long>(INT_MAX))
           {
-            series.refusedFile = pattern;
-            series.reason = "the files of a numeric series are numbered up to " + std::to_string(INT_MAX);
-            return series;
+            stopFile = pattern;
+            stopReason = "the files of a numeric series are numbered up to " + std::to_string(INT_MAX);
+            break;
           }
           const std::string name = numberedFileName(pattern, static_cast<int>(index));
-          const CheckedImageFile checked = checkImageFile(name);
-          if (checked.outcome == CheckedImageFile::Missing)
+          std::error_code error;
+          if (!fs::exists(name, error))
           {
-            series.missingFile = name;
-            return series;
+            stopFile = name;
+            stopMissing = true;
+            break;
           }
+          try
+          {
+            checks::RegularFileSize(name, "the file");
+            names.push_back(name);
+          }
+          catch (const checks::CheckFailure &refusal)
+          {
+            stopFile = name;
+            stopReason = refusal.what();
+          }
+        }
+
+        std::vector<checks::DicomReading> readings;
+        try
+        {
+          readings = checks::ReadInChildProcesses(names);
+        }
+        catch (const checks::CheckFailure &refusal)
+        {
+          series.refusedFile = pattern;
+          series.reason = refusal.what();
+          return series;
+        }
+        for (std::size_t f = 0; f < names.size(); ++f)
+        {
+          const CheckedImageFile checked = CheckImageFile(names[f], &readings[f]);
           if (checked.outcome != CheckedImageFile::Passed)
           {
-            series.refusedFile = name;
+            series.refusedFile = names[f];
             series.reason = checked.reason;
             return series;
           }
           // The series is read with the first file's image I/O, which the checks chose for each file.
           if (series.imageIO.IsNotNull() && std::strcmp(series.imageIO->GetNameOfClass(), checked.imageIO->GetNameOfClass()) != 0)
           {
-            series.refusedFile = name;
+            series.refusedFile = names[f];
             series.reason = std::string("its format (") + checked.imageIO->GetNameOfClass() + ") is not that of the series' first file (" +
                             series.imageIO->GetNameOfClass() + ")";
             return series;
           }
           if (series.imageIO.IsNull())
             series.imageIO = checked.imageIO;
-          series.fileNames.push_back(name);
+          series.fileNames.push_back(names[f]);
+        }
+        if (stopMissing)
+          series.missingFile = stopFile;
+        else if (!stopFile.empty())
+        {
+          series.refusedFile = stopFile;
+          series.reason = stopReason;
         }
         return series;
       }

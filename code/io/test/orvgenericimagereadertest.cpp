@@ -1,13 +1,11 @@
 #include "orvgenericimagereader.h"
 
+#include "orvcoretesthelpers.h"
 #include "orviotesthelpers.h"
-#include "vexodicomseriestesthelpers.h"
-#include "vexohostilefiles.h"
 #include "vexoprogramtesthelpers.h"
 
 #include <itkMetaImageIO.h>
 #include <itkObjectFactoryBase.h>
-#include <itkVector.h>
 #include <itkVersion.h>
 
 #include <gmock/gmock.h>
@@ -28,7 +26,6 @@ namespace
   using orv::io::GenericImageReader;
   using orv::io::ImageSeriesReadStyle;
   using orviotest::FrameworkError;
-  using orviotest::MakeImage;
   using orviotest::TextAfterThrower;
   using orviotest::WriteTestImage;
 
@@ -70,43 +67,17 @@ namespace
     fs::path Path(const std::string &name) const { return m_Folder.Path() / name; }
   };
 
-  /** One component type: how the test writes it, and what the reader must report. */
+  /** One component type: the file the test writes, and what the reader must report. */
   struct PixelTypeCase
   {
     const char *label;
     itk::IOComponentEnum componentType;
     const char *componentText;
-    /** Writes 5 x 4 (x 3) voxels, the voxel at (x, y, z) holding x + 10 y + 20 z, in D = 2 or 3;
-     *  returns the file. */
-    fs::path (*write)(const fs::path &folder, unsigned int dimension);
+    const char *extension;
     /** Whether the reader's output is an itk::Image of the case's type and `dimension`, with the
      *  voxel at (1, 2) (and z = 1) holding 21 (41). */
     bool (*holdsWrittenImage)(itk::DataObject *image, unsigned int dimension);
   };
-
-  template <class T>
-  fs::path WriteCase(const fs::path &folder, unsigned int dimension, const char *extension)
-  {
-    const fs::path file = folder / ("image" + std::to_string(dimension) + "d" + extension);
-    if (dimension == 2)
-      WriteTestImage(MakeImage<T, 2>({{5, 4}}).GetPointer(), file);
-    else
-      WriteTestImage(MakeImage<T, 3>({{5, 4, 3}}).GetPointer(), file);
-    return file;
-  }
-
-  template <class T>
-  fs::path WriteNrrd(const fs::path &folder, unsigned int dimension)
-  {
-    return WriteCase<T>(folder, dimension, ".nrrd");
-  }
-
-  // ITK reads a 64-bit integer from NRRD and MetaImage as LONGLONG, from NIfTI as LONG.
-  template <class T>
-  fs::path WriteNifti(const fs::path &folder, unsigned int dimension)
-  {
-    return WriteCase<T>(folder, dimension, ".nii");
-  }
 
   template <class T>
   bool HoldsWrittenImage(itk::DataObject *image, unsigned int dimension)
@@ -122,19 +93,20 @@ namespace
            typed->GetPixel({{1, 2, 1}}) == static_cast<T>(1 + 10 * 2 + 20 * 1);
   }
 
-#define ORVIO_PIXEL_CASE(label, T, component, text, write) {label, itk::IOComponentEnum::component, text, write<T>, HoldsWrittenImage<T>}
+  // ITK reads a 64-bit integer from NRRD and MetaImage as LONGLONG, from NIfTI as LONG.
+#define ORVIO_PIXEL_CASE(label, T, component, text, extension) {label, itk::IOComponentEnum::component, text, extension, HoldsWrittenImage<T>}
 
   const PixelTypeCase pixelTypeCases[] = {
-    ORVIO_PIXEL_CASE("uchar", unsigned char, UCHAR, "unsigned_char", WriteNrrd),
-    ORVIO_PIXEL_CASE("char", char, CHAR, "char", WriteNrrd),
-    ORVIO_PIXEL_CASE("ushort", unsigned short, USHORT, "unsigned_short", WriteNrrd),
-    ORVIO_PIXEL_CASE("short", short, SHORT, "short", WriteNrrd),
-    ORVIO_PIXEL_CASE("uint", unsigned int, UINT, "unsigned_int", WriteNrrd),
-    ORVIO_PIXEL_CASE("int", int, INT, "int", WriteNrrd),
-    ORVIO_PIXEL_CASE("ulong", unsigned long, ULONG, "unsigned_long", WriteNifti),
-    ORVIO_PIXEL_CASE("long", long, LONG, "long", WriteNifti),
-    ORVIO_PIXEL_CASE("float", float, FLOAT, "float", WriteNrrd),
-    ORVIO_PIXEL_CASE("double", double, DOUBLE, "double", WriteNrrd),
+    ORVIO_PIXEL_CASE("uchar", unsigned char, UCHAR, "unsigned_char", ".nrrd"),
+    ORVIO_PIXEL_CASE("char", char, CHAR, "char", ".nrrd"),
+    ORVIO_PIXEL_CASE("ushort", unsigned short, USHORT, "unsigned_short", ".nrrd"),
+    ORVIO_PIXEL_CASE("short", short, SHORT, "short", ".nrrd"),
+    ORVIO_PIXEL_CASE("uint", unsigned int, UINT, "unsigned_int", ".nrrd"),
+    ORVIO_PIXEL_CASE("int", int, INT, "int", ".nrrd"),
+    ORVIO_PIXEL_CASE("ulong", unsigned long, ULONG, "unsigned_long", ".nii"),
+    ORVIO_PIXEL_CASE("long", long, LONG, "long", ".nii"),
+    ORVIO_PIXEL_CASE("float", float, FLOAT, "float", ".nrrd"),
+    ORVIO_PIXEL_CASE("double", double, DOUBLE, "double", ".nrrd"),
   };
 
 #undef ORVIO_PIXEL_CASE
@@ -186,8 +158,9 @@ TEST_F(GenericImageReaderTest, ReportsEachComponentTypeIn2DAnd3DAndReturnsThatIm
     for (unsigned int dimension : {2u, 3u})
     {
       SCOPED_TRACE(std::string(c.label) + " " + std::to_string(dimension) + "-D");
-      fs::create_directories(Path(c.label));
-      const Loaded loaded = Load(c.write(Path(c.label), dimension));
+      const fs::path file = Path(c.label + std::to_string(dimension) + "d" + c.extension);
+      WriteTestImage(file, c.componentType, dimension == 2 ? std::vector<itk::SizeValueType>{5, 4} : std::vector<itk::SizeValueType>{5, 4, 3});
+      const Loaded loaded = Load(file);
       EXPECT_EQ(dimension, loaded.dimension);
       EXPECT_EQ(itk::IOPixelEnum::SCALAR, loaded.pixelType);
       EXPECT_EQ(c.componentType, loaded.componentType);
@@ -203,15 +176,10 @@ TEST_F(GenericImageReaderTest, UnsupportedFilesFailWithTheirErrorInTheOrderOfChe
   std::ofstream(Path("notes.txt")) << "not an image\n";
 
   // Four dimensions: the dimension is checked before anything else of the image.
-  WriteTestImage(MakeImage<float, 4>({{2, 2, 2, 2}}).GetPointer(), Path("volumes.nrrd"));
-  using VectorImage = itk::Image<itk::Vector<float, 3>, 3>;
-  auto vectors = VectorImage::New();
-  vectors->SetRegions(itk::Size<3>{{2, 2, 2}});
-  vectors->Allocate();
-  vectors->FillBuffer(itk::Vector<float, 3>(1.0f));
-  WriteTestImage(vectors.GetPointer(), Path("vectors.nrrd"));
+  WriteTestImage(Path("volumes.nrrd"), itk::IOComponentEnum::FLOAT, {2, 2, 2, 2});
+  WriteTestImage(Path("vectors.nrrd"), itk::IOComponentEnum::FLOAT, {2, 2, 2}, 0.0, 3);
   // A 64-bit integer in NRRD is ITK's LONGLONG, which no typed reader reads.
-  WriteTestImage(MakeImage<long, 3>({{2, 2, 2}}).GetPointer(), Path("longlong.nrrd"));
+  WriteTestImage(Path("longlong.nrrd"), itk::IOComponentEnum::LONG, {2, 2, 2});
 
   const struct
   {
@@ -244,12 +212,7 @@ TEST_F(GenericImageReaderTest, AnRgbHeaderOfOneComponentIsReadAsScalar)
     return true;
   }();
   ASSERT_TRUE(registered);
-  auto metaImage = itk::MetaImageIO::New();
-  auto writer = itk::ImageFileWriter<itk::Image<unsigned char, 2>>::New();
-  writer->SetInput(MakeImage<unsigned char, 2>({{5, 4}}));
-  writer->SetImageIO(metaImage);
-  writer->SetFileName(Path("labels.rgb1.mha").string());
-  writer->Update();
+  WriteTestImage(Path("labels.rgb1.mha"), itk::IOComponentEnum::UCHAR, {5, 4});
 
   const Loaded loaded = Load(Path("labels.rgb1.mha"));
   EXPECT_EQ(itk::IOPixelEnum::SCALAR, loaded.pixelType);
@@ -263,7 +226,7 @@ TEST_F(GenericImageReaderTest, NumericSeriesOf2DFilesIsOne3DImageWithADictionary
   {
     char name[32];
     std::snprintf(name, sizeof(name), "slice%03d.png", slice + 1);
-    WriteTestImage(MakeImage<unsigned char, 2>({{6, 5}}, static_cast<unsigned char>(100 * slice)).GetPointer(), Path(name));
+    WriteTestImage(Path(name), itk::IOComponentEnum::UCHAR, {6, 5}, 100 * slice);
   }
   auto reader = GenericImageReader::New();
   reader->setFileName(Path("slice%03d.png").string());
@@ -284,8 +247,8 @@ TEST_F(GenericImageReaderTest, AFileOfADicomSeriesReadsItsSeries)
 {
   const fs::path series = Path("series");
   fs::create_directories(series);
-  vexotest::WriteDicomSeries(series, "a", "1.2.826.0.1.3680043.2.1125.1", 0);
-  vexotest::WriteDicomSeries(series, "b", "1.2.826.0.1.3680043.2.1125.2", 1000);
+  orviotest::WriteDicomSeries(series, "a", "1.2.826.0.1.3680043.2.1125.1", 0);
+  orviotest::WriteDicomSeries(series, "b", "1.2.826.0.1.3680043.2.1125.2", 1000);
   auto reader = GenericImageReader::New();
   reader->setFileName((series / "b003.dcm").string());
   const Loaded loaded = Load(*reader);
@@ -301,7 +264,6 @@ TEST_F(GenericImageReaderTest, AFileOfADicomSeriesReadsItsSeries)
 
 TEST_F(GenericImageReaderTest, EqualSettingsKeepTheImageAndEachChangeForcesOneRead)
 {
-  WriteTestImage(MakeImage<short, 2>({{5, 4}}, 0).GetPointer(), Path("image.nrrd"));
   using Change = std::function<void(GenericImageReader &, bool away)>;
   const std::string file = Path("image.nrrd").string(), other = Path("other.nrrd").string();
   const struct
@@ -317,13 +279,13 @@ TEST_F(GenericImageReaderTest, EqualSettingsKeepTheImageAndEachChangeForcesOneRe
   for (const auto &c : cases)
   {
     SCOPED_TRACE(c.setter);
-    WriteTestImage(MakeImage<short, 2>({{5, 4}}, 0).GetPointer(), file);
+    WriteTestImage(file, itk::IOComponentEnum::SHORT, {5, 4}, 0);
     auto reader = GenericImageReader::New();
     reader->setFileName(file);
     const itk::DataObject::Pointer first = Load(*reader).image;
 
     // The file changes; with the same settings the reader does not look at it again.
-    WriteTestImage(MakeImage<short, 2>({{5, 4}}, 500).GetPointer(), file);
+    WriteTestImage(file, itk::IOComponentEnum::SHORT, {5, 4}, 500);
     c.change(*reader, false);
     EXPECT_EQ(first, Load(*reader).image);
 
@@ -341,8 +303,8 @@ TEST_F(GenericImageReaderTest, EqualSettingsKeepTheImageAndEachChangeForcesOneRe
 TEST_F(GenericImageReaderTest, DictionariesAreReplacedOnlyBySuccessfulLoads)
 {
   for (int k = 1; k <= 3; ++k)
-    WriteTestImage(MakeImage<unsigned char, 2>({{3, 3}}).GetPointer(), Path("s" + std::to_string(k) + ".png"));
-  WriteTestImage(MakeImage<unsigned char, 2>({{3, 3}}).GetPointer(), Path("single.png"));
+    WriteTestImage(Path("s" + std::to_string(k) + ".png"), itk::IOComponentEnum::UCHAR, {3, 3});
+  WriteTestImage(Path("single.png"), itk::IOComponentEnum::UCHAR, {3, 3});
   auto reader = GenericImageReader::New();
   EXPECT_TRUE(reader->getMetaDictionaryArray().empty());
 
@@ -365,7 +327,7 @@ TEST_F(GenericImageReaderTest, DictionariesAreReplacedOnlyBySuccessfulLoads)
 
 TEST_F(GenericImageReaderTest, EveryHostileFileFailsNamingTheFileAndReturnsNothing)
 {
-  for (const vexo_hostile::HostileFile &file : vexo_hostile::WriteHostileFiles(m_Folder.Path()))
+  for (const orviotest::HostileFile &file : orviotest::WriteHostileFiles(m_Folder.Path()))
   {
     SCOPED_TRACE(file.label);
     auto reader = GenericImageReader::New();
@@ -433,9 +395,9 @@ TEST_F(GenericImageReaderTest, AFileOfEachFormatItkWritesIsReadWithItsVoxels)
   {
     SCOPED_TRACE(c.name);
     if (c.dimension == 3)
-      WriteTestImage(MakeImage<short, 3>({{5, 4, 3}}).GetPointer(), Path(c.name));
+      WriteTestImage(Path(c.name), itk::IOComponentEnum::SHORT, {5, 4, 3});
     else
-      WriteTestImage(MakeImage<unsigned char, 2>({{5, 4}}).GetPointer(), Path(c.name));
+      WriteTestImage(Path(c.name), itk::IOComponentEnum::UCHAR, {5, 4});
     const Loaded loaded = Load(Path(c.name));
     EXPECT_EQ(c.dimension, loaded.dimension);
     EXPECT_EQ(c.dimension == 3 ? itk::IOComponentEnum::SHORT : itk::IOComponentEnum::UCHAR, loaded.componentType);
@@ -445,5 +407,46 @@ TEST_F(GenericImageReaderTest, AFileOfEachFormatItkWritesIsReadWithItsVoxels)
       EXPECT_TRUE(HoldsWrittenImage<unsigned char>(loaded.image, 2));
     else
       EXPECT_TRUE((dynamic_cast<itk::Image<unsigned char, 2> *>(loaded.image.GetPointer()) != nullptr));
+  }
+}
+TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
+{
+  // A header and the data file it names: 4 x 3 x 2 shorts, 48 bytes.
+  const std::string header = "numDim: 3\ndim: 4 3 2\norigin: 0 0 0\nfov: 4 3 2\ninterval: 1 1 1\ndataType: WORD\n";
+  orvtest::WriteBytes(Path("plain.spr"), header);
+  orvtest::WriteBytes(Path("plain.sdt"), std::string(48, 'x'));
+  // Voxels 'x' 'x': 0x7878 in either byte order.
+  const Loaded plain = Load(Path("plain.spr"));
+  auto *plainVolume = dynamic_cast<itk::Image<short, 3> *>(plain.image.GetPointer());
+  ASSERT_NE(nullptr, plainVolume);
+  EXPECT_EQ(0x7878, plainVolume->GetPixel({{3, 2, 1}}));
+  // A volume of 327680 bytes, more than 1032 times its header of 130 bytes.
+  WriteTestImage(Path("large.spr"), itk::IOComponentEnum::SHORT, {64, 64, 40});
+  const Loaded large = Load(Path("large.spr"));
+  auto *largeVolume = dynamic_cast<itk::Image<short, 3> *>(large.image.GetPointer());
+  ASSERT_NE(nullptr, largeVolume);
+  EXPECT_EQ(63 + 10 * 63 + 20 * 39, largeVolume->GetPixel({{63, 63, 39}}));
+
+  orvtest::WriteBytes(Path("dims.spr"), "numDim: 23000\n" + header.substr(header.find('\n') + 1));
+  orvtest::WriteBytes(Path("nodims.spr"), "numDim: many\n" + header.substr(header.find('\n') + 1));
+  orvtest::WriteBytes(Path("missing.spr"), header + "stimFileName: nosuch.sdt\n");
+  orvtest::WriteBytes(Path("self.spr"), header + "stimFileName: self.spr\n");
+  orvtest::WriteBytes(Path("short.spr"), header);
+  orvtest::WriteBytes(Path("short.sdt"), std::string(40, 'x'));
+  const struct
+  {
+    const char *file;
+    std::string reason;
+  } cases[] = {
+    {"dims.spr", "the Stimulate header gives 23000 dimensions (1 to 4)"},
+    {"nodims.spr", "the Stimulate header gives many dimensions (1 to 4)"},
+    {"missing.spr", "the data file \"" + Path("nosuch.sdt").string() + "\" does not exist"},
+    {"self.spr", "the header names itself as its data file \"" + Path("self.spr").string() + "\""},
+    {"short.spr", "the file holds 40 bytes of voxels, its header declares 48 (the file is cut short or its header is wrong)"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
   }
 }

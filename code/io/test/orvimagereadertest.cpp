@@ -3,8 +3,6 @@
 #include "orvcoretesthelpers.h"
 #include "orvlogbook.h"
 #include "orviotesthelpers.h"
-#include "vexodicomseriestesthelpers.h"
-#include "vexohostilefiles.h"
 #include "vexoprogramtesthelpers.h"
 
 #include <gmock/gmock.h>
@@ -21,7 +19,6 @@ namespace
   using orv::io::readTypedImage;
   using orviotest::Extremes;
   using orviotest::FrameworkError;
-  using orviotest::MakeImage;
   using orviotest::TextAfterThrower;
   using orviotest::WriteTestImage;
   using Volume = itk::Image<short, 3>;
@@ -45,7 +42,7 @@ namespace
       {
         char name[32];
         std::snprintf(name, sizeof(name), "slice%03d.png", k);
-        WriteTestImage(MakeImage<unsigned char, 2>({{6, 5}}, static_cast<unsigned char>(50 * (k - 1))).GetPointer(), Path(name));
+        WriteTestImage(Path(name), itk::IOComponentEnum::UCHAR, {6, 5}, 50 * (k - 1));
       }
     }
   };
@@ -58,8 +55,8 @@ namespace
     void SetUp() override
     {
       fs::create_directories(m_Series);
-      vexotest::WriteDicomSeries(m_Series, "a", "1.2.826.0.1.3680043.2.1125.1", 0);
-      vexotest::WriteDicomSeries(m_Series, "b", "1.2.826.0.1.3680043.2.1125.2", 1000);
+      orviotest::WriteDicomSeries(m_Series, "a", "1.2.826.0.1.3680043.2.1125.1", 0);
+      orviotest::WriteDicomSeries(m_Series, "b", "1.2.826.0.1.3680043.2.1125.2", 1000);
     }
     const fs::path m_Series = Path("series");
   };
@@ -124,8 +121,8 @@ TEST_F(ImageReaderTest, NumericSeriesStopsAtTheFirstMissingFileAndNamesIt)
 TEST_F(ImageReaderTest, RescalingMapsTheIntensitiesOntoTheBounds)
 {
   // Voxels from -7.5 to -7.5 + 4 + 30 (+ 40).
-  WriteTestImage(MakeImage<float, 2>({{5, 4}}, -7.5f).GetPointer(), Path("plane.nrrd"));
-  WriteTestImage(MakeImage<float, 3>({{5, 4, 3}}, -7.5f).GetPointer(), Path("volume.nrrd"));
+  WriteTestImage(Path("plane.nrrd"), itk::IOComponentEnum::FLOAT, {5, 4}, -7.5);
+  WriteTestImage(Path("volume.nrrd"), itk::IOComponentEnum::FLOAT, {5, 4, 3}, -7.5);
   const auto plane = readTypedImage<float, float, 2>(Path("plane.nrrd").string(), ImageSeriesReadStyle::SingleFile, true, 0, 255, 255, nullptr);
   const auto volume = readTypedImage<float, float, 3>(Path("volume.nrrd").string(), ImageSeriesReadStyle::SingleFile, true, 0, 255, 255, nullptr);
   EXPECT_EQ(std::make_pair(0.0, 255.0), Extremes(plane.GetPointer()));
@@ -189,7 +186,7 @@ TEST_F(ImageReaderTest, AFolderHoldingAFileThatStopsGdcmIsRefusedNamingIt)
   // The damaged files' cases that are folders: each holds one file GDCM stops on.
   fs::create_directories(Path("hostile"));
   int folders = 0;
-  for (const vexo_hostile::HostileFile &file : vexo_hostile::WriteHostileFiles(Path("hostile")))
+  for (const orviotest::HostileFile &file : orviotest::WriteHostileFiles(Path("hostile")))
   {
     if (!fs::is_directory(file.path))
       continue;

@@ -1,14 +1,15 @@
 #ifndef ORVIOTESTHELPERS_H
 #define ORVIOTESTHELPERS_H
 
-// Images written for the tests of the image readers, and what their exceptions must hold.
+// Files written for the tests of the image readers, and what their exceptions must hold. The
+// writing (ITK's file, series and DICOM templates, the damaged files) is compiled once, in
+// orviotesthelpers.cpp; the tests see plain values.
 
 #include "orvexceptionobject.h"
 
 #include <itkImage.h>
-#include <itkImageFileWriter.h>
+#include <itkImageIOBase.h>
 #include <itkImageRegionConstIterator.h>
-#include <itkImageRegionIteratorWithIndex.h>
 
 #include <gtest/gtest.h>
 
@@ -17,38 +18,32 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orviotest
 {
   namespace fs = std::filesystem;
 
-  /** An image of `size` whose voxel at index (x, y, z) holds first + x + 10 y + 20 z. */
-  template <class T, unsigned int D>
-  typename itk::Image<T, D>::Pointer MakeImage(const itk::Size<D> &size, T first = 0)
-  {
-    using ImageType = itk::Image<T, D>;
-    auto image = ImageType::New();
-    image->SetRegions(size);
-    image->Allocate();
-    for (itk::ImageRegionIteratorWithIndex<ImageType> it(image, image->GetLargestPossibleRegion()); !it.IsAtEnd(); ++it)
-    {
-      double value = static_cast<double>(first);
-      for (unsigned int i = 0; i < D; ++i)
-        value += (i == 0 ? 1 : 10 * i) * static_cast<double>(it.GetIndex()[i]);
-      it.Set(static_cast<T>(value));
-    }
-    return image;
-  }
+  /** Writes an image of `sizes` voxels (2 to 4 axes) with the image I/O that ITK's factories choose
+   *  for the name: each component of the voxel at (x, y, z, t) holds first + x + 10 y + 20 z + 30 t,
+   *  converted to the component type. More than one component makes a vector image. */
+  void WriteTestImage(const fs::path &path,
+                      itk::IOComponentEnum componentType,
+                      const std::vector<itk::SizeValueType> &sizes,
+                      double first = 0.0,
+                      unsigned int components = 1);
 
-  /** Writes `image` with the image I/O ITK's factories choose for the name. */
-  template <class ImageType>
-  void WriteTestImage(const ImageType *image, const fs::path &path)
+  /** vexotest::WriteDicomSeries: a 4 x 3 x 5 volume of shorts, first + linear index, in the files
+   *  prefix001.dcm to prefix005.dcm. */
+  void WriteDicomSeries(const fs::path &folder, const std::string &prefix, const std::string &seriesUid, short first);
+
+  /** vexo_hostile::WriteHostileFiles: the damaged files every reader must refuse. */
+  struct HostileFile
   {
-    auto writer = itk::ImageFileWriter<ImageType>::New();
-    writer->SetInput(image);
-    writer->SetFileName(path.string());
-    writer->Update();
-  }
+    std::string label;
+    fs::path path;
+  };
+  std::vector<HostileFile> WriteHostileFiles(const fs::path &folder);
 
   /** The smallest and largest voxel of an image. */
   template <class ImageType>

@@ -15,6 +15,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vexo
 {
@@ -33,6 +34,9 @@ namespace vexo
     /** Reads the regular file `file` completely with GDCM (header and pixels, as ITK's reader and
      *  its probe do) in a child process whose memory is bounded by what the file can decode to. */
     DicomReading ReadInChildProcess(const std::string &file);
+    /** The same for several files, in turn in one child process (a new one after a file that
+     *  stops GDCM); the verdicts in the files' order. */
+    std::vector<DicomReading> ReadInChildProcesses(const std::vector<std::string> &files);
 
     /** Throws unless GDCM read the file as a DICOM image. */
     void RefuseUnlessReadable(DicomReading reading);

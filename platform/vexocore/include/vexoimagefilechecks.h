@@ -87,12 +87,18 @@ namespace vexo
     void CheckJpegFile(const std::string &path);
     /** What ITK's TIFF reader would read past (a date shorter than its format). */
     void CheckTiffFile(const std::string &path);
+    /** A Stimulate header (".spr") of 1 to 4 dimensions: ITK's reader sizes its tables by the square
+     *  of the count it finds. */
+    void CheckStimulateHeaderText(const std::string &path);
 
     /** After the header pass: throws unless the file's data holds `bytes` bytes of voxels. */
     void CheckNrrdData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     void CheckMetaImageData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     void CheckNiftiData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
+    /** The data file of a Stimulate header (the one it names, or the header's name with ".sdt"): a
+     *  regular file other than the header that holds the voxels. */
+    void CheckStimulateData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     /** For formats whose reader reports short data itself: the stored bytes, at deflate's ratio,
      *  must be able to hold the voxels, so that no absurd header leads to an allocation. */
     void CheckCompressedBound(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);

@@ -41,37 +41,12 @@ namespace vexo
       constexpr int StoppedByGdcmCode = 5;
 
       void EndChildStoppedByGdcm() { ::_exit(StoppedByGdcmCode); }
-    } // namespace
 
-    // GDCM stops the process with an assertion on many damaged files (a file of the preamble alone,
-    // an element that ends early). So a child process reads the file completely with GDCM first,
-    // header and pixels, as ITK's reader will, and only a file that the child read without failing
-    // reaches GDCM in this process.
-    DicomReading ReadInChildProcess(const std::string &file)
-    {
-      std::fflush(nullptr);
-      const pid_t child = ::fork();
-      if (child < 0)
-        throw CheckFailure() << "the DICOM file cannot be checked: " << std::strerror(errno);
-      if (child == 0)
+      /** In the child: GDCM allocates what an element's length declares, gigabytes for a file of a
+       *  kilobyte, so the child may take no more than what the file can decode to, and some room
+       *  to work, beyond what it holds now. */
+      void LimitMemoryFor(const std::string &file)
       {
-        // The child ends as the signal ends it, whatever handlers the program installed: an
-        // assertion or a crash of GDCM means only that the file is refused.
-        for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
-          std::signal(signal, SIG_DFL);
-#ifdef VEXO_SANITIZED
-        // A sanitizer's report in the child (an allocation the limit below refuses, GDCM reading
-        // past a damaged element) ends the child alone, as a file that stops GDCM, without the
-        // callbacks a test harness (the fuzzer, which would record the refused file as a finding)
-        // gave the program.
-        __sanitizer_set_death_callback(EndChildStoppedByGdcm);
-#endif
-        // GDCM's complaints would reach the console twice.
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0)
-          ::dup2(null, STDERR_FILENO);
-        // GDCM allocates what an element's length declares, gigabytes for a file of a kilobyte:
-        // the child may take no more than what the file can decode to, and some room to work.
         std::error_code error;
         const std::uint64_t fileBytes = std::filesystem::file_size(file, error);
         long pages = 0;
@@ -87,7 +62,14 @@ namespace vexo
           const rlimit limit{rlim_t(pages) * ::sysconf(_SC_PAGESIZE) + budget, RLIM_INFINITY};
           ::setrlimit(RLIMIT_AS, &limit);
         }
-        int code = 0;
+      }
+
+      /** In the child: GDCM's verdict on one file, read as ITK's reader will read it, header and
+       *  pixels: 0 readable, 2 not a DICOM image, 3 pixels that do not decode (or more of them than
+       *  the file can hold), 4 another failure. */
+      unsigned char ReadWithGdcm(const std::string &file)
+      {
+        LimitMemoryFor(file);
         try
         {
           gdcm::ImageReader reader;
@@ -98,36 +80,108 @@ namespace vexo
           const bool read = reader.Read();
           std::set_new_handler(nullptr);
           if (!read)
-            code = 2;
-          else
-          {
-            // No more pixels than the file's bytes can decode to are allocated.
-            const gdcm::Image &image = reader.GetImage();
-            const std::uint64_t bytes = image.GetBufferLength();
-            std::error_code error;
-            if (bytes / DeflateRatio > std::filesystem::file_size(file, error))
-              code = 3;
-            else
-            {
-              std::vector<char> pixels(bytes);
-              code = image.GetBuffer(pixels.data()) ? 0 : 3;
-            }
-          }
+            return 2;
+          // No more pixels than the file's bytes can decode to are allocated.
+          const gdcm::Image &image = reader.GetImage();
+          const std::uint64_t bytes = image.GetBufferLength();
+          std::error_code error;
+          if (bytes / DeflateRatio > std::filesystem::file_size(file, error))
+            return 3;
+          std::vector<char> pixels(bytes);
+          return image.GetBuffer(pixels.data()) ? 0 : 3;
         }
         catch (...)
         {
-          code = 4;
+          return 4;
         }
-        ::_exit(code);
       }
-      int status = 0;
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+
+      /** The child: reads the files from `first` on, writes each verdict as one byte to `out`,
+       *  and ends. A file on which GDCM stops the process ends the child before its verdict. */
+      [[noreturn]] void ReadInChild(const std::vector<std::string> &files, std::size_t first, int out)
       {
+        // The child ends as the signal ends it, whatever handlers the program installed: an
+        // assertion or a crash of GDCM means only that the file is refused.
+        for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+          std::signal(signal, SIG_DFL);
+#ifdef VEXO_SANITIZED
+        // A sanitizer's report in the child (an allocation the limit refuses, GDCM reading past a
+        // damaged element) ends the child alone, as a file that stops GDCM, without the callbacks
+        // a test harness (the fuzzer, which would record the refused file as a finding) gave the
+        // program.
+        __sanitizer_set_death_callback(EndChildStoppedByGdcm);
+#endif
+        // GDCM's complaints would reach the console twice.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+          ::dup2(null, STDERR_FILENO);
+        for (std::size_t f = first; f < files.size(); ++f)
+        {
+          const unsigned char verdict = ReadWithGdcm(files[f]);
+          while (::write(out, &verdict, 1) != 1)
+            if (errno != EINTR)
+              ::_exit(1);
+        }
+        ::_exit(0);
       }
-      if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == StoppedByGdcmCode))
-        return DicomReading::StopsGdcm;
-      return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? DicomReading::Readable : DicomReading::Unreadable;
+    } // namespace
+
+    // GDCM stops the process with an assertion on many damaged files (a file of the preamble alone,
+    // an element that ends early). So a child process reads the files completely with GDCM first,
+    // header and pixels, as ITK's reader will, and only a file that the child read without failing
+    // reaches GDCM in this process. One child reads the files in turn, so that a folder costs one
+    // fork; after a file that stopped it, the next child goes on with the next file.
+    std::vector<DicomReading> ReadInChildProcesses(const std::vector<std::string> &files)
+    {
+      std::vector<DicomReading> readings;
+      readings.reserve(files.size());
+      while (readings.size() < files.size())
+      {
+        int channel[2];
+        if (::pipe2(channel, O_CLOEXEC) != 0)
+          throw CheckFailure() << "the DICOM file cannot be checked: " << std::strerror(errno);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0)
+        {
+          const int error = errno;
+          ::close(channel[0]);
+          ::close(channel[1]);
+          throw CheckFailure() << "the DICOM file cannot be checked: " << std::strerror(error);
+        }
+        if (child == 0)
+        {
+          ::close(channel[0]);
+          ReadInChild(files, readings.size(), channel[1]);
+        }
+        ::close(channel[1]);
+        for (;;)
+        {
+          unsigned char verdict = 0;
+          const ssize_t got = ::read(channel[0], &verdict, 1);
+          if (got == 1 && readings.size() < files.size())
+            readings.push_back(verdict == 0 ? DicomReading::Readable : DicomReading::Unreadable);
+          else if (got < 0 && errno == EINTR)
+            continue;
+          else
+            break;
+        }
+        ::close(channel[0]);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        // The child ended before the verdict on the next file: that file stopped it.
+        if (readings.size() < files.size())
+        {
+          const bool stopped = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == StoppedByGdcmCode);
+          readings.push_back(stopped ? DicomReading::StopsGdcm : DicomReading::Unreadable);
+        }
+      }
+      return readings;
     }
+
+    DicomReading ReadInChildProcess(const std::string &file) { return ReadInChildProcesses({file}).front(); }
 
     void RefuseUnlessReadable(DicomReading reading)
     {
@@ -188,18 +242,20 @@ namespace vexo
     {
       // GDCM reads the header of every file in the folder while it sorts them into series; files it
       // cannot read it leaves out, but files it stops on must not reach it.
-      std::set<std::string> readable;
+      std::vector<std::string> files;
       std::error_code error;
       for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file(error))
+          files.push_back(entry.path().string());
+      const std::vector<DicomReading> readings = ReadInChildProcesses(files);
+      std::set<std::string> readable;
+      for (std::size_t f = 0; f < files.size(); ++f)
       {
-        if (!entry.is_regular_file(error))
-          continue;
-        const DicomReading reading = ReadInChildProcess(entry.path().string());
-        if (reading == DicomReading::StopsGdcm)
-          throw CheckFailure() << "the folder holds the file \"" << entry.path().string()
+        if (readings[f] == DicomReading::StopsGdcm)
+          throw CheckFailure() << "the folder holds the file \"" << files[f]
                                << "\", on which GDCM, the DICOM library, stops the process: the file is damaged";
-        if (reading == DicomReading::Readable)
-          readable.insert(entry.path().string());
+        if (readings[f] == DicomReading::Readable)
+          readable.insert(files[f]);
       }
       return readable;
     }

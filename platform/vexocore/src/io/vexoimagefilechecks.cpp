@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -69,6 +71,17 @@ namespace vexo
         stream.imbue(std::locale::classic());
         stream >> value;
         return !stream.fail() && stream.eof();
+      }
+
+      /** The whole number at the start of `word`, as "%d" of scanf reads it; false without one. */
+      bool LeadingWholeNumber(const std::string &word, long long &value)
+      {
+        const std::size_t sign = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+        if (sign >= word.size() || !std::isdigit(static_cast<unsigned char>(word[sign])))
+          return false;
+        errno = 0;
+        value = std::strtoll(word.c_str(), nullptr, 10);
+        return errno == 0;
       }
 
       /** The lines of a text header from the start of the file; `last` says which line ends it. */
@@ -565,6 +578,50 @@ namespace vexo
         RefuseShortData(CheckedProduct(stored, nrrdElementSize(nrrd.get()), "bytes"), bytes); // text: a digit a value at least
       else
         RefuseShortData(stored, bytes);
+    }
+
+    namespace
+    {
+      /** The lines of a Stimulate header (".spr"), text throughout. */
+      std::vector<std::string> StimulateHeaderLines(const std::string &path)
+      {
+        return HeaderLines(path, [](const std::string &) { return false; });
+      }
+
+      /** The data file ITK's Stimulate reader reads: the one "stimFileName" names (beside the
+       *  header when the name has no folder), else the header's name with ".sdt". */
+      fs::path StimulateDataFile(const std::string &path)
+      {
+        fs::path dataFile = fs::path(path).replace_extension(".sdt");
+        for (const std::string &line : StimulateHeaderLines(path))
+        {
+          const std::vector<std::string> words = Words(line);
+          if (line.find("stimFileName") != std::string::npos && words.size() > 1)
+            dataFile = fs::path(words[1]).has_parent_path() ? fs::path(words[1]) : fs::path(path).parent_path() / words[1];
+        }
+        return dataFile;
+      }
+    } // namespace
+
+    void CheckStimulateHeaderText(const std::string &path)
+    {
+      // ITK's reader takes the count of dimensions from any line that holds "numDim" and sizes its
+      // tables by its square.
+      for (const std::string &line : StimulateHeaderLines(path))
+      {
+        if (line.find("numDim") == std::string::npos)
+          continue;
+        const std::vector<std::string> words = Words(line);
+        long long dimensions = 0;
+        if (words.size() < 2 || !LeadingWholeNumber(words[1], dimensions) || dimensions < 1 || dimensions > 4)
+          throw CheckFailure() << "the Stimulate header gives " << (words.size() < 2 ? std::string("no number of") : words[1])
+                               << " dimensions (1 to 4)";
+      }
+    }
+
+    void CheckStimulateData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
+    {
+      RefuseShortData(DataFileSize(path, StimulateDataFile(path)), bytes);
     }
 
     void CheckCompressedBound(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
