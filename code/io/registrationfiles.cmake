@@ -24,3 +24,6 @@ if(TARGET ORVIOTests)
     test/orvkernelloadertest.cpp
     test/orvfieldkernelloadertest.cpp)
 endif()
+
+# Inverse kernels: the inverting loader, the inverters and the field inversions.
+include(${CMAKE_CURRENT_LIST_DIR}/kernelinversion.cmake)

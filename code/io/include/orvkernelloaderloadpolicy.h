@@ -10,8 +10,8 @@ namespace orv
 {
   namespace io
   {
-    /** Fills the kernel loader stack: matrix-model, null and field loaders, each dimension once,
-     *  so that the lazy field loaders are asked first. */
+    /** Fills the kernel loader stack: matrix-model, null, inverting and field loaders, each
+     *  dimension once, so that the lazy field loaders are asked first. */
     class KernelLoaderLoadPolicy : public core::services::GenericStaticLoadPolicyBase<RegistrationKernelLoaderBase>
     {
     protected:

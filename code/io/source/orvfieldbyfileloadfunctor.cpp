@@ -4,8 +4,7 @@
 #include "orvfieldfilechecks.h"
 #include "orvkernelinstances.h"
 #include "orvlogbook.h"
-
-#include "itknullvectorawarelinearinterpolateimagefunction.h"
+#include "orvtransformnullsettings.h"
 
 #include <itkImageFileReader.h>
 
@@ -91,17 +90,7 @@ namespace orv
           orvLogInfoMacro("Generate field by file loading. File name: " << m_FieldFilePath);
         TransformPointer transform =
           FieldByFileLoadFunctorHelper<VInputDimensions, VOutputDimensions>::generate(m_FieldFilePath, this->getInFieldRepresentation());
-
-        using FieldType = typename Superclass::TransformType::DisplacementFieldType;
-        auto interpolator = itk::orv::NULLVectorAwareLinearInterpolateImageFunction<FieldType, double>::New();
-        const bool usage = this->GetNullPointUsage();
-        const typename Superclass::NullPointType nullPoint = this->GetNullPoint();
-        interpolator->UseNullVector = usage;
-        for (unsigned int i = 0; i < VOutputDimensions; ++i)
-          interpolator->NullVector[i] = nullPoint[i];
-        transform->SetInterpolator(interpolator);
-        transform->SetUseNullPoint(usage);
-        transform->SetNullPoint(nullPoint);
+        applyNullSettings<VInputDimensions, VOutputDimensions>(*this, *transform);
         return transform;
       }
 

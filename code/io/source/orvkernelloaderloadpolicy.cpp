@@ -1,6 +1,7 @@
 #include "orvkernelloaderloadpolicy.h"
 
 #include "orvfieldkernelloader.h"
+#include "orvinvertingkernelloader.h"
 #include "orvlazyfilefieldkernelloader.h"
 #include "orvlogbook.h"
 #include "orvmatrixmodelbasedkernelloader.h"
@@ -25,6 +26,8 @@ namespace orv
         {NullRegistrationKernelLoader<2, 3>::New().GetPointer(), "NullRegistrationKernelLoader<2,3>"},
         {NullRegistrationKernelLoader<3, 3>::New().GetPointer(), "NullRegistrationKernelLoader<3,3>"},
         {NullRegistrationKernelLoader<3, 2>::New().GetPointer(), "NullRegistrationKernelLoader<3,2>"},
+        {InvertingKernelLoader<2, 2>::New().GetPointer(), "InvertingKernelLoader<2,2>"},
+        {InvertingKernelLoader<3, 3>::New().GetPointer(), "InvertingKernelLoader<3,3>"},
         {FieldKernelLoader<2, 2>::New().GetPointer(), "FieldKernelLoader<2,2>"},
         {FieldKernelLoader<3, 3>::New().GetPointer(), "FieldKernelLoader<3,3>"},
         {LazyFileFieldKernelLoader<2, 2>::New().GetPointer(), "LazyFileFieldKernelLoader<2,2>"},

@@ -28,15 +28,16 @@ namespace
   std::string LabelOf(const RegistrationKernelLoaderBase *loader) { return loader != nullptr ? loader->getProviderLabel() : "none"; }
 } // namespace
 
-TEST(KernelLoaderStack, HoldsTenLoadersAskedFromTheLastAdded)
+TEST(KernelLoaderStack, HoldsTwelveLoadersAskedFromTheLastAdded)
 {
   auto stack = orv::io::KernelLoaderStack::New();
   stack->loadProviders();
   std::ostringstream print;
   stack->Print(print);
-  EXPECT_NE(std::string::npos, print.str().find("  Provider count: 10\n  Stack content (in descending priority): \n"
+  EXPECT_NE(std::string::npos, print.str().find("  Provider count: 12\n  Stack content (in descending priority): \n"
                                                 "    LazyFileFieldKernelLoader<3,3>\n    LazyFileFieldKernelLoader<2,2>\n"
                                                 "    FieldKernelLoader<3,3>\n    FieldKernelLoader<2,2>\n"
+                                                "    InvertingKernelLoader<3,3>\n    InvertingKernelLoader<2,2>\n"
                                                 "    NullRegistrationKernelLoader<3,2>\n    NullRegistrationKernelLoader<3,3>\n"
                                                 "    NullRegistrationKernelLoader<2,3>\n    NullRegistrationKernelLoader<2,2>\n"
                                                 "    MatrixModelBasedKernelLoader<3,3>\n    MatrixModelBasedKernelLoader<2,2>\n"))
