@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "vexocoreimage.h"
 #include "vexogeometry.h"
-#include "vexoimageaccessor.h"
+#include "vexoimagetesthelpers.h"
 #include "vexopixeltypetraits.h"
 
 namespace vexotest
@@ -53,10 +52,7 @@ namespace vexotest
   std::vector<T> ReadVoxels(const vexo::Image::Pointer &image)
   {
     EXPECT_TRUE(image->GetPixelType(0) == vexo::ScalarPixelTypeOf<T>());
-    vexo::ImageReadAccessor access(image);
-    std::vector<T> voxels(image->GetByteSize() / sizeof(T));
-    std::memcpy(voxels.data(), access.GetData(), voxels.size() * sizeof(T));
-    return voxels;
+    return ImageVoxels<T>(image);
   }
 } // namespace vexotest
 

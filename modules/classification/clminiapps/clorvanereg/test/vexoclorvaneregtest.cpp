@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +17,7 @@
 #include "orvdemocentroidalgorithm.h"
 #include "orvdeployment.h"
 #include "vexoalgorithmhelper.h"
-#include "vexoimageaccessor.h"
+#include "vexoimagetesthelpers.h"
 #include "vexoimagemappinghelper.h"
 #include "vexoioutil.h"
 #include "vexopixeltypetraits.h"
@@ -69,20 +68,11 @@ namespace
     return image;
   }
 
-  template <typename T>
-  std::vector<T> Voxels(const vexo::Image *image)
-  {
-    vexo::ImageReadAccessor access(image);
-    std::vector<T> voxels(image->GetByteSize() / sizeof(T));
-    std::memcpy(voxels.data(), access.GetData(), voxels.size() * sizeof(T));
-    return voxels;
-  }
-
   /** The intensity-weighted mean of the voxels' world points. */
   template <typename T>
   vexo::Point3D Centroid(const vexo::Image *image)
   {
-    const std::vector<T> voxels = Voxels<T>(image);
+    const std::vector<T> voxels = vexotest::ImageVoxels<T>(image);
     double total = 0.0, sum[3] = {0.0, 0.0, 0.0};
     std::size_t n = 0;
     for (unsigned int z = 0; z < image->GetDimension(2); ++z)
@@ -217,7 +207,7 @@ namespace
     std::map<Interpolator, std::vector<short>> expected;
     for (const Interpolator interpolator :
          {vexo::ImageMappingInterpolator::Linear, vexo::ImageMappingInterpolator::NearestNeighbour, vexo::ImageMappingInterpolator::BSpline3})
-      expected[interpolator] = Voxels<short>(
+      expected[interpolator] = vexotest::ImageVoxels<short>(
         vexo::ImageMappingHelper::map(moving, registration, false, 0.0, fixed->GetGeometry(0), false, 0.0, interpolator));
     // Otherwise the comparison below could not tell the interpolators apart.
     ASSERT_NE(expected[vexo::ImageMappingInterpolator::Linear], expected[vexo::ImageMappingInterpolator::NearestNeighbour]);
@@ -252,7 +242,7 @@ namespace
       EXPECT_EQ(mapped->GetGeometry(0)->GetOrigin(), fixed->GetGeometry(0)->GetOrigin());
       EXPECT_EQ(mapped->GetGeometry(0)->GetSpacing(), fixed->GetGeometry(0)->GetSpacing());
       ASSERT_TRUE(mapped->GetPixelType(0) == vexo::ScalarPixelTypeOf<short>());
-      EXPECT_EQ(Voxels<short>(mapped), expected[c.interpolator]);
+      EXPECT_EQ(vexotest::ImageVoxels<short>(mapped), expected[c.interpolator]);
 
       // Nearest neighbour takes the moving image's samples, whose grid lies up to 0.4 mm off the
       // fixed one along an axis: the blob lands within half a voxel.
@@ -264,9 +254,9 @@ namespace
       if (c.interpolator == vexo::ImageMappingInterpolator::NearestNeighbour)
       {
         // Nearest neighbour writes the moving image's own values only.
-        const std::vector<short> movingVoxels = Voxels<short>(moving);
+        const std::vector<short> movingVoxels = vexotest::ImageVoxels<short>(moving);
         const std::set<short> values(movingVoxels.begin(), movingVoxels.end());
-        for (const short value : Voxels<short>(mapped))
+        for (const short value : vexotest::ImageVoxels<short>(mapped))
           ASSERT_EQ(values.count(value), 1u) << value;
       }
       fs::remove(output);
