@@ -133,4 +133,21 @@ namespace orv
     }                                                                                                 \
   } while (false)
 
+// The signature form of information and warning entries: "In " file ", line " line ", sig "
+// signature, a line break, " (& " address "): " and the message.
+#define orvLogSignatureMacro(channel, message)                                                        \
+  do                                                                                                \
+  {                                                                                                 \
+    if (::orv::core::Logbook::getLogbookMode() != itk::LoggerBase::PriorityLevelEnum::CRITICAL)     \
+    {                                                                                               \
+      std::ostringstream orvLogText;                                                                \
+      orvLogText << "In " << ::orv::core::repositorySourcePath(__FILE__) << ", line " << __LINE__   \
+                 << ", sig " << __PRETTY_FUNCTION__ << "\n (& " << static_cast<const void *>(this) \
+                 << "): " << message << "\n";                                                      \
+      ::orv::core::Logbook::channel(orvLogText.str());                                              \
+    }                                                                                               \
+  } while (false)
+#define orvLogInfoSignatureMacro(message) orvLogSignatureMacro(info, message)
+#define orvLogWarningSignatureMacro(message) orvLogSignatureMacro(warning, message)
+
 #endif

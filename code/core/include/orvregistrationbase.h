@@ -9,6 +9,11 @@
 
 namespace orv
 {
+  namespace io
+  {
+    class RegistrationFileReader;
+  }
+
   namespace core
   {
     /** Base of every registration: its dimensions and representation limits, and a tag dictionary
@@ -36,6 +41,9 @@ namespace orv
       const TagMapType &getTags() const { return m_Tags; }
 
     protected:
+      // The reader hands over the tags that a registration file stores.
+      friend class ::orv::io::RegistrationFileReader;
+
       RegistrationBase();
       ~RegistrationBase() override;
 

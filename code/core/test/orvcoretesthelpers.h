@@ -3,10 +3,15 @@
 
 // Helpers of ORVCore's tests: a log output that keeps what it receives, and file reading.
 
+#include "orvsdxmlstrreader.h"
+
 #include <itkLogOutput.h>
+#include <itkMacro.h>
 #include <itkObjectFactory.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -82,6 +87,43 @@ namespace orvtest
   inline bool EndsWith(const std::string &text, const std::string &suffix)
   {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  }
+
+  /** The document element of an XML text (the structured data the readers of the framework get). */
+  inline orv::structuredData::Element::Pointer Xml(const std::string &text)
+  {
+    return orv::structuredData::XMLStrReader::New()->readXMLContent(text);
+  }
+
+  /** What `call` threw: the exception's class name and description; "none" when it threw nothing. */
+  struct Thrown
+  {
+    std::string className = "none";
+    std::string description;
+  };
+
+  inline Thrown ThrownBy(const std::function<void()> &call)
+  {
+    Thrown thrown;
+    try
+    {
+      call();
+    }
+    catch (const itk::ExceptionObject &error)
+    {
+      thrown.className = error.GetNameOfClass();
+      thrown.description = error.GetDescription();
+    }
+    return thrown;
+  }
+
+  /** "Exception: " + the class name + "(" + the object's address + "): ": the start of what a
+   *  framework object throws. */
+  inline std::string ThrowPrefix(const std::string &className, const void *object)
+  {
+    std::ostringstream text;
+    text << "Exception: " << className << "(" << object << "): ";
+    return text.str();
   }
 } // namespace orvtest
 

@@ -1,9 +1,6 @@
 #include "vexophysicalmemory.h"
 
-#include <unistd.h>
+#include "vexoimagefilechecks.h"
 
-std::uint64_t vexo::PhysicalMemory()
-{
-  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : UINT64_MAX;
-}
+// The figure comes from the file checks, which refuse grids larger than the machine with it.
+std::uint64_t vexo::PhysicalMemory() { return imagefilechecks::PhysicalMemory(); }

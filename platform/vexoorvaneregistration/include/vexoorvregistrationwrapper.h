@@ -1,39 +1,46 @@
 #ifndef VEXOORVREGISTRATIONWRAPPER_H
 #define VEXOORVREGISTRATIONWRAPPER_H
 
-#include <itkObject.h>
 #include <itkObjectFactory.h>
-#include <itkTransform.h>
+
+#include <string>
+#include <vector>
+
+#include "orvregistrationbase.h"
+#include "vexobasedata.h"
 
 namespace vexo
 {
-  /** A registration as the mapping reads it: one 3-D ITK transform that carries a point of the result
-   *  grid's space into the space of the image that is mapped. */
-  class ORVRegistrationWrapper : public itk::Object
+  /** A registration as toolkit data (the data of a registration node): it holds a registration of
+   *  the framework, which the mapping reads through its inverse kernel (target point to moving
+   *  point). */
+  class ORVRegistrationWrapper : public BaseData
   {
   public:
     using Self = ORVRegistrationWrapper;
-    using Superclass = itk::Object;
+    using Superclass = BaseData;
     using Pointer = itk::SmartPointer<Self>;
     using ConstPointer = itk::SmartPointer<const Self>;
-    using TransformType = itk::Transform<double, 3, 3>;
 
     itkNewMacro(Self);
-    itkTypeMacro(ORVRegistrationWrapper, itk::Object);
+    itkTypeMacro(ORVRegistrationWrapper, BaseData);
+    static const char *GetStaticNameOfClass() { return "ORVRegistrationWrapper"; }
 
-    const TransformType *GetTransform() const { return m_Transform; }
-    void SetTransform(const TransformType *transform);
+    const orv::core::RegistrationBase *GetRegistration() const { return m_Registration; }
+    void SetRegistration(const orv::core::RegistrationBase *registration);
+
+    std::vector<std::string> GetClassHierarchy() const override { return {"ORVRegistrationWrapper", "BaseData"}; }
 
   protected:
     ORVRegistrationWrapper() = default;
     ~ORVRegistrationWrapper() override = default;
 
   private:
-    TransformType::ConstPointer m_Transform;
+    orv::core::RegistrationBase::ConstPointer m_Registration;
   };
 
-  /** A registration whose transform is the 3-D identity (an affine transform with the identity matrix
-   *  and no offset). */
+  /** A wrapper holding a 3-D registration of the identity (an affine transform with the identity
+   *  matrix and no offset, in both kernels). */
   ORVRegistrationWrapper::Pointer GenerateIdentityRegistration3D();
 } // namespace vexo
 

@@ -1,7 +1,6 @@
 #include "vexoimagemappinghelper.h"
 
 #include <itkAffineTransform.h>
-#include <itkMatrixOffsetTransformBase.h>
 
 #include <cmath>
 #include <type_traits>
@@ -9,6 +8,7 @@
 #include "vexoimageaccessbyitk.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexoimagemappingkernel.h"
+#include "orvtransformregistration.h"
 
 namespace vexo
 {
@@ -58,48 +58,40 @@ namespace vexo
       return grid;
     }
 
-    /** The registration's transform in D dimensions: itself in 3-D; in 2-D the upper-left block of a
-     *  matrix-and-offset transform that does not mix the third axis into the first two. */
-    template <unsigned int D>
-    typename itk::Transform<double, D, D>::ConstPointer TransformForDimension(const ORVRegistrationWrapper *registration)
+    using TransformKernel = orv::core::RegistrationKernel<3, 3>;
+
+    /** The 2-D view of a matrix-and-offset kernel that does not mix the third axis into the first
+     *  two: its upper-left block and first two offsets. */
+    itk::Transform<double, 2, 2>::ConstPointer PlanarTransform(const TransformKernel *kernel)
     {
-      const ORVRegistrationWrapper::TransformType *transform = registration->GetTransform();
-      if (transform == nullptr)
-        vexoThrow() << MappingMissingArgumentText;
-      if constexpr (D == 3)
-        return transform;
-      else
+      TransformKernel::MatrixType matrix;
+      TransformKernel::OutputVectorType offset;
+      if (kernel == nullptr || !kernel->getAffineMatrixAndOffset(matrix, offset))
+        vexoThrow() << Mapping2DTransformText;
+      if (matrix[0][2] != 0.0 || matrix[1][2] != 0.0 || matrix[2][0] != 0.0 || matrix[2][1] != 0.0)
+        vexoThrow() << Mapping2DTransformText;
+      auto planar = itk::AffineTransform<double, 2>::New();
+      itk::AffineTransform<double, 2>::MatrixType planarMatrix;
+      itk::AffineTransform<double, 2>::OutputVectorType planarOffset;
+      for (unsigned int r = 0; r < 2; ++r)
       {
-        using Linear3D = itk::MatrixOffsetTransformBase<double, 3, 3>;
-        const auto *linear = dynamic_cast<const Linear3D *>(transform);
-        if (linear == nullptr)
-          vexoThrow() << Mapping2DTransformText;
-        const auto &matrix = linear->GetMatrix();
-        if (matrix[0][2] != 0.0 || matrix[1][2] != 0.0 || matrix[2][0] != 0.0 || matrix[2][1] != 0.0)
-          vexoThrow() << Mapping2DTransformText;
-        auto planar = itk::AffineTransform<double, 2>::New();
-        itk::AffineTransform<double, 2>::MatrixType planarMatrix;
-        itk::AffineTransform<double, 2>::OutputVectorType planarOffset;
-        for (unsigned int r = 0; r < 2; ++r)
-        {
-          for (unsigned int c = 0; c < 2; ++c)
-            planarMatrix[r][c] = matrix[r][c];
-          planarOffset[r] = linear->GetOffset()[r];
-        }
-        planar->SetMatrix(planarMatrix);
-        planar->SetOffset(planarOffset);
-        return planar.GetPointer();
+        for (unsigned int c = 0; c < 2; ++c)
+          planarMatrix[r][c] = matrix[r][c];
+        planarOffset[r] = offset[r];
       }
+      planar->SetMatrix(planarMatrix);
+      planar->SetOffset(planarOffset);
+      return planar.GetPointer();
     }
   } // namespace
 
   Image::Pointer ImageMappingHelper::map(const Image *input,
-                                         const ORVRegistrationWrapper *registration,
+                                         const orv::core::RegistrationBase *registration,
                                          bool throwOnOutOfInputAreaError,
                                          const double &paddingValue,
                                          const BaseGeometry *resultGeometry,
-                                         bool /*throwOnMappingError*/,
-                                         const double & /*errorValue*/,
+                                         bool throwOnMappingError,
+                                         const double &errorValue,
                                          ImageMappingInterpolator::Type interpolatorType)
   {
     if (input == nullptr || registration == nullptr || resultGeometry == nullptr)
@@ -108,6 +100,17 @@ namespace vexo
       vexoThrow() << MappingOutOfAreaCheckText;
     if (interpolatorType < ImageMappingInterpolator::NearestNeighbour || interpolatorType > ImageMappingInterpolator::WSincWelch)
       vexoThrow() << MappingUnknownInterpolatorText << static_cast<int>(interpolatorType);
+    const auto *registration3D = dynamic_cast<const orv::algorithm::Registration3D *>(registration);
+    if (registration3D == nullptr)
+      vexoThrow() << MappingRegistrationClassText << registration->GetNameOfClass() << " (" << registration->getMovingDimensions()
+                  << "-D moving, " << registration->getTargetDimensions() << "-D target space)";
+
+    // A kernel around a transform without a null vector maps every point: ITK's resample filter
+    // reads the transform itself. Other kernels are asked point by point.
+    const auto *kernel = dynamic_cast<const TransformKernel *>(registration3D->getInverseKernel());
+    if (kernel != nullptr && !kernel->checkAndPrepareTransform())
+      vexoThrow() << MappingNoTransformText;
+    const TransformKernel::TransformType *transform = kernel != nullptr && !kernel->usesNullVector() ? kernel->getTransformModel() : nullptr;
 
     Image::Pointer result;
     AccessByItk(input, [&](auto *view) {
@@ -118,9 +121,29 @@ namespace vexo
           if (view->GetLargestPossibleRegion().GetSize()[axis] == 2)
             vexoThrow() << MappingBSplineSizeText << axis;
       const auto grid = MakeGrid<D>(resultGeometry);
-      const auto transform = TransformForDimension<D>(registration);
-      result = MapImageToGrid<typename ImageType::PixelType, D>(view, transform, paddingValue, grid, interpolatorType);
+      if constexpr (D == 2)
+        result = MapImageToGrid<typename ImageType::PixelType, D>(view, PlanarTransform(kernel), paddingValue, grid, interpolatorType);
+      else if (transform != nullptr)
+        result = MapImageToGrid<typename ImageType::PixelType, D>(view, transform, paddingValue, grid, interpolatorType);
+      else
+        result = MapImageThroughRegistration<typename ImageType::PixelType>(
+          view, registration3D, paddingValue, errorValue, throwOnMappingError, grid, interpolatorType);
     });
     return result;
+  }
+
+  Image::Pointer ImageMappingHelper::map(const Image *input,
+                                         const ORVRegistrationWrapper *registration,
+                                         bool throwOnOutOfInputAreaError,
+                                         const double &paddingValue,
+                                         const BaseGeometry *resultGeometry,
+                                         bool throwOnMappingError,
+                                         const double &errorValue,
+                                         ImageMappingInterpolator::Type interpolatorType)
+  {
+    if (registration == nullptr)
+      vexoThrow() << MappingMissingArgumentText;
+    return map(input, registration->GetRegistration(), throwOnOutOfInputAreaError, paddingValue, resultGeometry,
+               throwOnMappingError, errorValue, interpolatorType);
   }
 } // namespace vexo

@@ -7,6 +7,7 @@
 #include <itkImageBase.h>
 #include <itkTransform.h>
 
+#include "orvtransformregistration.h"
 #include "vexoimagemappinghelper.h"
 #include "vexopixeltypetraits.h"
 
@@ -20,6 +21,18 @@ namespace vexo
                                 double paddingValue,
                                 const itk::ImageBase<D> *grid,
                                 ImageMappingInterpolator::Type interpolatorType);
+
+  /** `input` resampled onto `grid` point by point through the registration's mapTargetPoint: a
+   *  point it cannot map gets `errorValue` (or, with `throwOnMappingError`, vexo::Exception), a point
+   *  outside the input `paddingValue`, both converted to T as interpolated values are. */
+  template <typename T>
+  Image::Pointer MapImageThroughRegistration(const itk::Image<T, 3> *input,
+                                             const orv::algorithm::Registration3D *registration,
+                                             double paddingValue,
+                                             double errorValue,
+                                             bool throwOnMappingError,
+                                             const itk::ImageBase<3> *grid,
+                                             ImageMappingInterpolator::Type interpolatorType);
 } // namespace vexo
 
 #define VEXO_MAPPING_INSTANCE(T, D)                                                                      \
@@ -28,5 +41,14 @@ namespace vexo
                                                            double,                                        \
                                                            const itk::ImageBase<D> *,                     \
                                                            vexo::ImageMappingInterpolator::Type);
+
+#define VEXO_REGISTRATION_MAPPING_INSTANCE(T, D)                                                          \
+  template vexo::Image::Pointer vexo::MapImageThroughRegistration<T>(const itk::Image<T, 3> *,             \
+                                                                     const orv::algorithm::Registration3D *, \
+                                                                     double,                               \
+                                                                     double,                               \
+                                                                     bool,                                 \
+                                                                     const itk::ImageBase<3> *,            \
+                                                                     vexo::ImageMappingInterpolator::Type);
 
 #endif

@@ -2,13 +2,15 @@
 
 #include <itkAffineTransform.h>
 
+#include "orvtransformregistration.h"
+
 namespace vexo
 {
-  void ORVRegistrationWrapper::SetTransform(const TransformType *transform)
+  void ORVRegistrationWrapper::SetRegistration(const orv::core::RegistrationBase *registration)
   {
-    if (m_Transform.GetPointer() != transform)
+    if (m_Registration.GetPointer() != registration)
     {
-      m_Transform = transform;
+      m_Registration = registration;
       this->Modified();
     }
   }
@@ -17,8 +19,8 @@ namespace vexo
   {
     auto transform = itk::AffineTransform<double, 3>::New();
     transform->SetIdentity();
-    auto registration = ORVRegistrationWrapper::New();
-    registration->SetTransform(transform);
-    return registration;
+    auto wrapper = ORVRegistrationWrapper::New();
+    wrapper->SetRegistration(orv::algorithm::createTransformRegistration3D(transform));
+    return wrapper;
   }
 } // namespace vexo

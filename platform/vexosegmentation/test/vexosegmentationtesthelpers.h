@@ -1,11 +1,10 @@
 #ifndef VEXOSEGMENTATIONTESTHELPERS_H
 #define VEXOSEGMENTATIONTESTHELPERS_H
 
-#include <cstring>
 #include <vector>
 
 #include "vexobridgetesthelpers.h"
-#include "vexoimageaccessor.h"
+#include "vexoimagetesthelpers.h"
 
 namespace vexotest
 {
@@ -13,10 +12,7 @@ namespace vexotest
   template <typename T>
   std::vector<T> Voxels(const vexo::Image *image)
   {
-    vexo::ImageReadAccessor access(image);
-    std::vector<T> voxels(image->GetByteSize() / sizeof(T));
-    std::memcpy(voxels.data(), access.GetData(), voxels.size() * sizeof(T));
-    return voxels;
+    return ImageVoxels<T>(image);
   }
 } // namespace vexotest
 

@@ -1,7 +1,5 @@
 #include "vexoimagefilechecks.h"
 
-#include "vexoexception.h"
-
 #include <NrrdIO.h>
 #include <metaImage.h>
 #include <nifti1_io.h>
@@ -10,6 +8,8 @@
 #include <vnl/algo/vnl_determinant.h>
 
 #include <zlib.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -41,7 +41,7 @@ namespace vexo
       std::uint64_t CheckedProduct(std::uint64_t a, std::uint64_t b, const char *what)
       {
         if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a)
-          vexoThrow() << "the header declares more " << what << " than can be counted";
+          throw CheckFailure() << "the header declares more " << what << " than can be counted";
         return a * b;
       }
 
@@ -77,7 +77,7 @@ namespace vexo
       {
         std::ifstream file(path, std::ios::binary);
         if (!file)
-          vexoThrow() << "the file cannot be opened";
+          throw CheckFailure() << "the file cannot be opened";
         std::vector<std::string> lines;
         std::size_t read = 0;
         for (std::string line; read < MaximumHeaderBytes && std::getline(file, line);)
@@ -110,7 +110,7 @@ namespace vexo
       {
         const std::uint64_t size = RegularFileSize(file.string(), "the data file");
         if (SameFile(file, headerPath))
-          vexoThrow() << "the header names itself as its data file \"" << file.string() << "\"";
+          throw CheckFailure() << "the header names itself as its data file \"" << file.string() << "\"";
         return size;
       }
 
@@ -119,7 +119,7 @@ namespace vexo
       {
         CheckNumberPattern(pattern);
         if (step == 0 || (last - first) / step < 0 || (last - first) / step >= MaximumDataFiles)
-          vexoThrow() << "the data file pattern \"" << pattern << "\" numbers files from " << first << " to " << last
+          throw CheckFailure() << "the data file pattern \"" << pattern << "\" numbers files from " << first << " to " << last
                       << " in steps of " << step;
         std::vector<std::string> names;
         for (long long i = first; step > 0 ? i <= last : i >= last; i += step)
@@ -134,14 +134,14 @@ namespace vexo
       void RefuseShortData(std::uint64_t available, std::uint64_t bytes)
       {
         if (available < bytes)
-          vexoThrow() << "the file holds " << available << " bytes of voxels, its header declares " << bytes
+          throw CheckFailure() << "the file holds " << available << " bytes of voxels, its header declares " << bytes
                       << " (the file is cut short or its header is wrong)";
       }
 
       void RefuseBeyondCompressionBound(std::uint64_t stored, std::uint64_t bytes)
       {
         if (stored > std::numeric_limits<std::uint64_t>::max() / DeflateRatio || bytes > stored * DeflateRatio)
-          vexoThrow() << "the header declares " << bytes << " bytes of voxels, more than the " << stored
+          throw CheckFailure() << "the header declares " << bytes << " bytes of voxels, more than the " << stored
                       << " compressed bytes of the file can hold";
       }
 
@@ -154,7 +154,7 @@ namespace vexo
         z_stream stream{};
         // 32 added to the window bits: zlib and gzip headers are both recognised.
         if (inflateInit2(&stream, MAX_WBITS + 32) != Z_OK)
-          vexoThrow() << "the decompressor cannot be started";
+          throw CheckFailure() << "the decompressor cannot be started";
         std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&stream, inflateEnd);
         std::vector<char> input(1 << 16), output(1 << 18);
         std::uint64_t decoded = 0;
@@ -167,7 +167,7 @@ namespace vexo
             file.read(input.data(), static_cast<std::streamsize>(wanted));
             const auto got = static_cast<std::uint64_t>(file.gcount());
             if (got == 0)
-              vexoThrow() << "the compressed data end before their stream does (the file is cut short)";
+              throw CheckFailure() << "the compressed data end before their stream does (the file is cut short)";
             length -= got;
             stream.next_in = reinterpret_cast<Bytef *>(input.data());
             stream.avail_in = static_cast<uInt>(got);
@@ -176,7 +176,7 @@ namespace vexo
           stream.avail_out = static_cast<uInt>(output.size());
           status = inflate(&stream, Z_NO_FLUSH);
           if (status != Z_OK && status != Z_STREAM_END)
-            vexoThrow() << "the compressed data are damaged (" << (stream.msg ? stream.msg : "zlib error " + std::to_string(status)) << ")";
+            throw CheckFailure() << "the compressed data are damaged (" << (stream.msg ? stream.msg : "zlib error " + std::to_string(status)) << ")";
           decoded += output.size() - stream.avail_out;
         }
         return decoded;
@@ -188,7 +188,7 @@ namespace vexo
       {
         gzFile file = gzopen(path.c_str(), "rb");
         if (file == nullptr)
-          vexoThrow() << "the file cannot be opened";
+          throw CheckFailure() << "the file cannot be opened";
         std::vector<char> buffer(1 << 18);
         std::uint64_t decoded = 0;
         int read = 0;
@@ -198,9 +198,9 @@ namespace vexo
         const std::string message = gzerror(file, &error);
         const int closed = gzclose_r(file);
         if (read < 0 || (error != Z_OK && error != Z_STREAM_END))
-          vexoThrow() << "the compressed data are damaged (" << message << ")";
+          throw CheckFailure() << "the compressed data are damaged (" << message << ")";
         if (closed == Z_BUF_ERROR)
-          vexoThrow() << "the compressed data end before their stream does (the file is cut short)";
+          throw CheckFailure() << "the compressed data end before their stream does (the file is cut short)";
         return decoded;
       }
 
@@ -227,17 +227,23 @@ namespace vexo
       };
     } // namespace
 
+    std::uint64_t PhysicalMemory()
+    {
+      const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+      return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : UINT64_MAX;
+    }
+
     std::uint64_t RegularFileSize(const std::string &path, const std::string &role)
     {
       std::error_code error;
       const fs::file_status status = fs::status(path, error);
       if (!fs::exists(status))
-        vexoThrow() << role << " \"" << path << "\" does not exist";
+        throw CheckFailure() << role << " \"" << path << "\" does not exist";
       if (!fs::is_regular_file(status))
-        vexoThrow() << role << " \"" << path << "\" is not a regular file";
+        throw CheckFailure() << role << " \"" << path << "\" is not a regular file";
       const std::uintmax_t size = fs::file_size(path, error);
       if (error)
-        vexoThrow() << role << " \"" << path << "\" cannot be read: " << error.message();
+        throw CheckFailure() << role << " \"" << path << "\" cannot be read: " << error.message();
       return size;
     }
 
@@ -247,7 +253,7 @@ namespace vexo
       for (unsigned int i = 0; i < io.GetNumberOfDimensions(); ++i)
       {
         if (io.GetDimensions(i) == 0)
-          vexoThrow() << "axis " << i << " has 0 voxels";
+          throw CheckFailure() << "axis " << i << " has 0 voxels";
         bytes = CheckedProduct(bytes, io.GetDimensions(i), "bytes");
       }
       return bytes;
@@ -261,9 +267,9 @@ namespace vexo
       {
         const double spacing = io.GetSpacing(i);
         if (!std::isfinite(spacing) || !(spacing > 0.0))
-          vexoThrow() << "axis " << i << " has the spacing " << spacing << " (a spacing must be finite and positive)";
+          throw CheckFailure() << "axis " << i << " has the spacing " << spacing << " (a spacing must be finite and positive)";
         if (!std::isfinite(io.GetOrigin(i)))
-          vexoThrow() << "axis " << i << " has the origin " << io.GetOrigin(i);
+          throw CheckFailure() << "axis " << i << " has the origin " << io.GetOrigin(i);
       }
       vnl_matrix<double> direction(spatial, spatial);
       for (unsigned int c = 0; c < spatial; ++c)
@@ -273,13 +279,31 @@ namespace vexo
         {
           const double value = r < axis.size() ? axis[r] : 0.0;
           if (!std::isfinite(value))
-            vexoThrow() << "the direction of axis " << c << " is not finite";
+            throw CheckFailure() << "the direction of axis " << c << " is not finite";
           direction(r, c) = value;
         }
       }
       // Directions are unit vectors: a determinant this small leaves no usable orientation.
       if (spatial > 0 && !(std::abs(vnl_determinant(direction)) > 1e-6))
-        vexoThrow() << "the direction of the axes is singular (two axes share a direction or one has none)";
+        throw CheckFailure() << "the direction of the axes is singular (two axes share a direction or one has none)";
+    }
+
+    std::uint64_t CheckImageHeader(itk::ImageIOBase &io, const DataCheck &checkData)
+    {
+      const unsigned int dimension = io.GetNumberOfDimensions();
+      if (dimension < 1 || dimension > 4)
+        throw CheckFailure() << "images of " << dimension << " dimensions cannot be loaded (1 to 4)";
+      if (io.GetComponentType() == itk::IOComponentEnum::UNKNOWNCOMPONENTTYPE || io.GetNumberOfComponents() == 0)
+        throw CheckFailure() << "the component type " << itk::ImageIOBase::GetComponentTypeAsString(io.GetComponentType())
+                             << " cannot be loaded";
+      const std::uint64_t bytes = ImageBytes(io);
+      for (unsigned int i = 0; i < dimension; ++i)
+        if (io.GetDimensions(i) > std::numeric_limits<unsigned int>::max())
+          throw CheckFailure() << "axis " << i << " has " << io.GetDimensions(i) << " voxels, more than an image can hold";
+      CheckGeometry(io);
+      if (checkData)
+        checkData(io, bytes);
+      return bytes;
     }
 
     void CheckNumberPattern(const std::string &pattern)
@@ -309,7 +333,7 @@ namespace vexo
         i = j;
       }
       if (numbers != 1 || other)
-        vexoThrow() << "the data file pattern \"" << pattern
+        throw CheckFailure() << "the data file pattern \"" << pattern
                     << "\" must hold exactly one whole-number conversion (such as %03d) and no other";
     }
 
@@ -338,7 +362,7 @@ namespace vexo
         // either) into a buffer of 255 characters.
         const std::string name = Trimmed(line.substr(0, line.find_first_of("=:")));
         if (name.size() >= MetaIONameLength)
-          vexoThrow() << "the MetaImage header holds a field name or line of " << name.size() << " characters (at most "
+          throw CheckFailure() << "the MetaImage header holds a field name or line of " << name.size() << " characters (at most "
                       << MetaIONameLength - 1 << ")";
         const auto equals = line.find('=');
         if (equals == std::string::npos)
@@ -349,18 +373,18 @@ namespace vexo
         {
           // MetaIO loops for ever over a negative count.
           if (!ReadWholeNumber(value, dimensions) || dimensions < 1 || dimensions > 4)
-            vexoThrow() << "images of " << value << " dimensions cannot be loaded (1 to 4)";
+            throw CheckFailure() << "images of " << value << " dimensions cannot be loaded (1 to 4)";
         }
         else if (key == "DimSize")
         {
           const std::vector<std::string> sizes = Words(value);
           if (dimensions < 1 || sizes.size() != static_cast<std::size_t>(dimensions))
-            vexoThrow() << "the header gives " << sizes.size() << " sizes (\"" << value << "\") for " << dimensions << " dimensions";
+            throw CheckFailure() << "the header gives " << sizes.size() << " sizes (\"" << value << "\") for " << dimensions << " dimensions";
           for (std::size_t i = 0; i < sizes.size(); ++i)
           {
             long long size = 0;
             if (!ReadWholeNumber(sizes[i], size) || size < 1 || size > std::numeric_limits<int>::max())
-              vexoThrow() << "axis " << i << " has the size " << sizes[i] << " (a size must be a whole number from 1)";
+              throw CheckFailure() << "axis " << i << " has the size " << sizes[i] << " (a size must be a whole number from 1)";
           }
         }
         else if (key == "ElementDataFile")
@@ -379,26 +403,26 @@ namespace vexo
       int swapped = 0;
       std::unique_ptr<nifti_1_header, void (*)(void *)> header(nifti_read_header(path.c_str(), &swapped, 1), std::free);
       if (!header)
-        vexoThrow() << "the NIfTI header is damaged (its size, dimensions or data type are not valid)";
+        throw CheckFailure() << "the NIfTI header is damaged (its size, dimensions or data type are not valid)";
       // The header check accepts sizes of 0 (and ITK reads them as 1), so sizes are checked here.
       const int dimensions = header->dim[0];
       for (int i = 1; i <= dimensions; ++i)
         if (header->dim[i] < 1)
-          vexoThrow() << "axis " << i - 1 << " has the size " << header->dim[i] << " (a size must be at least 1)";
+          throw CheckFailure() << "axis " << i - 1 << " has the size " << header->dim[i] << " (a size must be at least 1)";
       if (!std::isfinite(header->vox_offset) || header->vox_offset < 0.0f)
-        vexoThrow() << "the header places the voxels at the offset " << header->vox_offset;
+        throw CheckFailure() << "the header places the voxels at the offset " << header->vox_offset;
       // The library replaces values that are not finite by defaults, and the file's geometry with them.
       for (int i = 1; i <= dimensions; ++i)
         if (!std::isfinite(header->pixdim[i]))
-          vexoThrow() << "axis " << i - 1 << " has the spacing " << header->pixdim[i] << " (a spacing must be finite)";
+          throw CheckFailure() << "axis " << i - 1 << " has the spacing " << header->pixdim[i] << " (a spacing must be finite)";
       const float quaternion[] = {header->quatern_b, header->quatern_c, header->quatern_d, header->qoffset_x, header->qoffset_y, header->qoffset_z};
       for (float value : quaternion)
         if (header->qform_code > 0 && !std::isfinite(value))
-          vexoThrow() << "the direction or origin of the axes (qform) is not finite";
+          throw CheckFailure() << "the direction or origin of the axes (qform) is not finite";
       for (const float *row : {header->srow_x, header->srow_y, header->srow_z})
         for (int i = 0; i < 4; ++i)
           if (header->sform_code > 0 && !std::isfinite(row[i]))
-            vexoThrow() << "the direction or origin of the axes (sform) is not finite";
+            throw CheckFailure() << "the direction or origin of the axes (sform) is not finite";
     }
 
     void CheckNiftiData(itk::ImageIOBase &, const std::string &path, std::uint64_t)
@@ -406,7 +430,7 @@ namespace vexo
       nifti_set_debug_level(0);
       std::unique_ptr<nifti_image, void (*)(nifti_image *)> image(nifti_image_read(path.c_str(), 0), nifti_image_free);
       if (!image)
-        vexoThrow() << "the NIfTI header is damaged";
+        throw CheckFailure() << "the NIfTI header is damaged";
       // The file's own voxels: ITK may widen them (scaled values become float).
       const std::uint64_t bytes = CheckedProduct(image->nvox, static_cast<std::uint64_t>(image->nbyper), "bytes");
       const std::uint64_t offset = image->iname_offset < 0 ? 0 : static_cast<std::uint64_t>(image->iname_offset);
@@ -429,7 +453,7 @@ namespace vexo
       std::ifstream stream(path, std::ios::binary);
       MetaImageHeader header;
       if (!stream || !header.ReadStream(0, &stream, false))
-        vexoThrow() << "the MetaImage header cannot be read";
+        throw CheckFailure() << "the MetaImage header cannot be read";
       const std::uint64_t dataStart = static_cast<std::uint64_t>(std::max<std::streamoff>(0, stream.tellg()));
       const std::string dataFile = header.ElementDataFileName();
       const std::vector<std::string> words = Words(dataFile);
@@ -456,7 +480,7 @@ namespace vexo
       {
         long long first = 0, last = 0, step = 0;
         if (!ReadWholeNumber(words[1], first) || !ReadWholeNumber(words[2], last) || !ReadWholeNumber(words[3], step))
-          vexoThrow() << "the data file pattern \"" << dataFile << "\" has no valid numbers";
+          throw CheckFailure() << "the data file pattern \"" << dataFile << "\" has no valid numbers";
         for (const std::string &name : NumberedNames(words[0], first, last, step))
           addFile(DataFilePath(path, name));
       }
@@ -465,7 +489,7 @@ namespace vexo
         addFile(DataFilePath(path, dataFile));
       }
       if (regions.empty())
-        vexoThrow() << "the header names no data file";
+        throw CheckFailure() << "the header names no data file";
 
       if (!header.CompressedData())
       {
@@ -487,7 +511,7 @@ namespace vexo
       if (regions.size() == 1 && header.CompressedBytes() > 0)
       {
         if (static_cast<std::uint64_t>(header.CompressedBytes()) > regions[0].length)
-          vexoThrow() << "the header declares " << header.CompressedBytes() << " bytes of compressed voxels, the file holds "
+          throw CheckFailure() << "the header declares " << header.CompressedBytes() << " bytes of compressed voxels, the file holds "
                       << regions[0].length << " (the file is cut short or its header is wrong)";
         regions[0].length = stored = static_cast<std::uint64_t>(header.CompressedBytes());
       }
@@ -508,7 +532,7 @@ namespace vexo
       if (nrrdLoad(nrrd.get(), path.c_str(), io.get()) != 0)
       {
         std::unique_ptr<char, void (*)(void *)> message(biffGetDone(NRRD), std::free);
-        vexoThrow() << "the NRRD header cannot be read: " << (message ? message.get() : "");
+        throw CheckFailure() << "the NRRD header cannot be read: " << (message ? message.get() : "");
       }
       std::vector<fs::path> files;
       const std::string folder = io->path != nullptr ? io->path : fs::path(path).parent_path().string();

@@ -2,7 +2,6 @@
 
 #include "vexoexception.h"
 #include "vexoimageaccessor.h"
-#include "vexoimagefilechecks.h"
 #include "vexoiomimetypes.h"
 
 #include <itkBMPImageIO.h>
@@ -20,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <mutex>
 
 namespace vexo
@@ -134,25 +132,9 @@ namespace vexo
     return pixelType;
   }
 
-  std::uint64_t CheckImageHeader(itk::ImageIOBase &io, const DataCheck &checkData)
-  {
-    const unsigned int dimension = io.GetNumberOfDimensions();
-    if (dimension < 1 || dimension > 4)
-      vexoThrow() << "images of " << dimension << " dimensions cannot be loaded (1 to 4)";
-    LoadablePixelType(io);
-    const std::uint64_t bytes = imagefilechecks::ImageBytes(io);
-    for (unsigned int i = 0; i < dimension; ++i)
-      if (io.GetDimensions(i) > std::numeric_limits<unsigned int>::max())
-        vexoThrow() << "axis " << i << " has " << io.GetDimensions(i) << " voxels, more than an image can hold";
-    imagefilechecks::CheckGeometry(io);
-    if (checkData)
-      checkData(io, bytes);
-    return bytes;
-  }
-
   Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io, const DataCheck &checkData)
   {
-    const std::uint64_t fileBytes = CheckImageHeader(io, checkData);
+    const std::uint64_t fileBytes = imagefilechecks::CheckImageHeader(io, checkData);
     const unsigned int dimension = io.GetNumberOfDimensions();
     const PixelType pixelType = LoadablePixelType(io);
 
@@ -224,8 +206,10 @@ namespace vexo
   std::vector<BaseData::Pointer> ItkImageIO::Read()
   {
     const std::string location = this->GetInputLocation();
-    itk::ImageIOBase::Pointer io = this->ReadCheckedHeader(location);
-    return {ReadImageThroughIO(*io, this->DataCheckOf(location)).GetPointer()};
+    return WithCheckReasons([&]() -> std::vector<BaseData::Pointer> {
+      itk::ImageIOBase::Pointer io = this->ReadCheckedHeader(location);
+      return {ReadImageThroughIO(*io, this->DataCheckOf(location)).GetPointer()};
+    });
   }
 
   IFileIO::ConfidenceLevel ItkImageIO::GetWriterConfidenceLevel() const
@@ -322,7 +306,7 @@ namespace vexo
     {
       try
       {
-        CheckImageHeader(*this->ReadCheckedHeader(location), this->DataCheckOf(location));
+        imagefilechecks::CheckImageHeader(*this->ReadCheckedHeader(location), this->DataCheckOf(location));
       }
       catch (const std::exception &error)
       {

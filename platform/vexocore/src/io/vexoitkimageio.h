@@ -4,28 +4,38 @@
 #include <itkImageIOBase.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "vexoabstractfileio.h"
 #include "vexocoreimage.h"
+#include "vexoexception.h"
+#include "vexoimagefilechecks.h"
 
 namespace vexo
 {
-  /** Throws unless the file behind the header pass of an I/O object holds the given bytes of voxels. */
-  using DataCheck = std::function<void(itk::ImageIOBase &io, std::uint64_t bytes)>;
+  using DataCheck = imagefilechecks::DataCheck;
+
+  /** Runs `work`, turning a refusal of the file checks into vexo::Exception with the same reason. */
+  template <class Work>
+  auto WithCheckReasons(Work &&work) -> decltype(work())
+  {
+    try
+    {
+      return work();
+    }
+    catch (const imagefilechecks::CheckFailure &refusal)
+    {
+      vexoThrow() << refusal.what();
+    }
+  }
 
   /** Reads an image through an ITK image I/O object whose file name is set and whose
    *  ReadImageInformation has run: pixel type, 1 to 4 dimensions (the fourth is time), sizes and
    *  geometry as the file has them; the voxels are read straight into the image's memory. Before
    *  anything is allocated, sizes and geometry are checked and `checkData` must confirm that the
-   *  file holds the voxels its header declares. */
+   *  file holds the voxels its header declares (imagefilechecks::CheckImageHeader). */
   Image::Pointer ReadImageThroughIO(itk::ImageIOBase &io, const DataCheck &checkData);
-
-  /** The checks ReadImageThroughIO makes before it allocates: dimension count, sizes, geometry and
-   *  `checkData`. Returns the bytes of voxels. */
-  std::uint64_t CheckImageHeader(itk::ImageIOBase &io, const DataCheck &checkData);
 
   /** The pixel type of the voxels `io` reads; throws for a component type images cannot hold. */
   PixelType LoadablePixelType(const itk::ImageIOBase &io);

@@ -4,7 +4,6 @@
 
 #include "vexoimagefilechecks.h"
 
-#include "vexoexception.h"
 
 #include <itkBMPImageIO.h>
 #include <png.h>
@@ -33,7 +32,7 @@ namespace vexo
       {
         File file(std::fopen(path.c_str(), "rb"), std::fclose);
         if (!file)
-          vexoThrow() << "the file cannot be opened";
+          throw CheckFailure() << "the file cannot be opened";
         return file;
       }
 
@@ -43,7 +42,7 @@ namespace vexo
         // others stay far below it).
         const std::uint64_t limit = fileBytes * DeflateRatio;
         if (height != 0 && bytesPerRow > limit / height)
-          vexoThrow() << "the " << format << " header declares " << width << " x " << height
+          throw CheckFailure() << "the " << format << " header declares " << width << " x " << height
                       << " pixels, more than the file's " << fileBytes << " bytes can hold";
       }
 
@@ -162,14 +161,14 @@ namespace vexo
       File file = OpenFile(path);
       png_byte signature[8] = {};
       if (std::fread(signature, 1, sizeof(signature), file.get()) != sizeof(signature) || png_sig_cmp(signature, 0, sizeof(signature)) != 0)
-        vexoThrow() << "the file is not a PNG file (it lacks the PNG signature)";
+        throw CheckFailure() << "the file is not a PNG file (it lacks the PNG signature)";
 
       PngFailure failure{};
       PngReadGuard guard;
       png_structp png = guard.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
       png_infop info = guard.info = png != nullptr ? png_create_info_struct(png) : nullptr;
       if (png == nullptr || info == nullptr)
-        vexoThrow() << "the PNG reader cannot be set up";
+        throw CheckFailure() << "the PNG reader cannot be set up";
       // libpng allocates what the length of a text, profile, palette-suggestion or calibration
       // chunk declares (up to 2 GiB) before it reads the chunk. The check needs none of them: they
       // are skipped unread, so a chunk longer than the file ends the read at the file's end. What
@@ -178,14 +177,14 @@ namespace vexo
       png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 8);
       png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(fileBytes * DeflateRatio + 4096));
       if (!ReadPngInfo(png, info, file.get()))
-        vexoThrow() << "the PNG data are damaged (" << failure.message << ")";
+        throw CheckFailure() << "the PNG data are damaged (" << failure.message << ")";
       const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
       const std::uint64_t rowBytes = png_get_rowbytes(png, info);
       // Each stored row starts with a filter byte.
       RefuseDeclaredSize(fileBytes, width, height, rowBytes + 1, "PNG");
       std::vector<png_byte> row(rowBytes);
       if (!ReadPngRows(png, info, row.data(), height))
-        vexoThrow() << "the PNG data are damaged (" << failure.message << ")";
+        throw CheckFailure() << "the PNG data are damaged (" << failure.message << ")";
     }
 
     void CheckJpegFile(const std::string &path)
@@ -202,12 +201,12 @@ namespace vexo
       const std::uint64_t width = info.image_width, height = info.image_height;
       jpeg_destroy_decompress(&info);
       if (!decoded)
-        vexoThrow() << "the JPEG data are damaged (" << failure.message << ")";
+        throw CheckFailure() << "the JPEG data are damaged (" << failure.message << ")";
       if (failure.tooLarge)
-        vexoThrow() << "the JPEG header declares " << width << " x " << height << " pixels, more than the file's " << fileBytes
+        throw CheckFailure() << "the JPEG header declares " << width << " x " << height << " pixels, more than the file's " << fileBytes
                     << " bytes can hold";
       if (failure.damage > 0)
-        vexoThrow() << "the JPEG data are damaged (" << failure.warning << ")";
+        throw CheckFailure() << "the JPEG data are damaged (" << failure.warning << ")";
     }
 
     void CheckTiffFile(const std::string &path)
@@ -221,7 +220,7 @@ namespace vexo
       // ITK's reader copies the 20 characters that the date's definition fixes, whatever the file holds.
       char *date = nullptr;
       if (TIFFGetField(tiff.get(), TIFFTAG_DATETIME, &date) == 1 && date != nullptr && std::strlen(date) < 19)
-        vexoThrow() << "the TIFF date \"" << date << "\" has " << std::strlen(date) << " characters, not the 19 of its format";
+        throw CheckFailure() << "the TIFF date \"" << date << "\" has " << std::strlen(date) << " characters, not the 19 of its format";
     }
 
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
@@ -235,18 +234,18 @@ namespace vexo
       const std::uint64_t width = io.GetDimensions(0), height = io.GetNumberOfDimensions() > 1 ? io.GetDimensions(1) : 1;
       const std::uint64_t stored = fileBytes > dataOffset ? fileBytes - dataOffset : 0;
       if (io.GetNumberOfDimensions() < 1 || bitsPerPixel == 0 || bitsPerPixel > 32)
-        vexoThrow() << "the BMP header is damaged";
+        throw CheckFailure() << "the BMP header is damaged";
       const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
       const long compression = dynamic_cast<itk::BMPImageIO *>(&io) != nullptr ? static_cast<itk::BMPImageIO &>(io).GetBMPCompression() : 0;
       if (compression == 0)
       {
         if (height != 0 && rowBytes > stored / height)
-          vexoThrow() << "the file holds " << stored << " bytes of pixels, its header declares " << width << " x " << height
+          throw CheckFailure() << "the file holds " << stored << " bytes of pixels, its header declares " << width << " x " << height
                       << " pixels of " << bitsPerPixel << " bits (the file is cut short or its header is wrong)";
       }
       else if (height != 0 && width > stored * 128 / height) // run-length codes: 2 bytes for at most 255 pixels
       {
-        vexoThrow() << "the BMP header declares " << width << " x " << height << " pixels, more than the file's " << stored
+        throw CheckFailure() << "the BMP header declares " << width << " x " << height << " pixels, more than the file's " << stored
                     << " bytes of run-length codes can hold";
       }
     }

@@ -4,20 +4,55 @@
 // Checks that an image file holds what its header declares, made before the file reaches the
 // library that decodes it. Image libraries trust their headers: they allocate what a header
 // declares, read past short data without a word (or fill it with zeros), pass data-file patterns
-// to printf, or abort the process on damaged data. Every check throws vexo::Exception with the
-// reason alone; the facade adds the file's name.
+// to printf, or abort the process on damaged data. Every check throws CheckFailure with the reason
+// alone; the reader that called it adds the file's name.
+//
+// A static library (VexoImageFileChecks) with hidden symbols: each library that links it keeps its
+// own copy, and nothing of it is seen from outside that library.
 
 #include <itkImageIOBase.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace vexo
 {
   namespace imagefilechecks
   {
+    /** A file refused by a check. what() is the reason, without the file's name. */
+    class CheckFailure : public std::runtime_error
+    {
+    public:
+      CheckFailure() : std::runtime_error(""), m_Reason(std::make_shared<std::string>()) {}
+
+      const char *what() const noexcept override { return m_Reason->c_str(); }
+
+      /** Appends a value to the reason, as a fresh text stream writes it:
+       *  throw CheckFailure() << "axis " << i << " has 0 voxels"; */
+      template <class T>
+      CheckFailure &operator<<(const T &value)
+      {
+        std::ostringstream stream;
+        stream << value;
+        *m_Reason += stream.str();
+        return *this;
+      }
+
+    private:
+      // Shared, so that copying the exception while it is thrown cannot fail.
+      std::shared_ptr<std::string> m_Reason;
+    };
+
     /** Most bytes that one stored byte of deflate data (zlib, gzip) decodes to. */
     constexpr std::uint64_t DeflateRatio = 1032;
+
+    /** The bytes of physical memory of the machine; UINT64_MAX when the system does not tell. Work
+     *  whose buffers would not fit is refused against this figure before anything is allocated. */
+    std::uint64_t PhysicalMemory();
 
     /** The size of a regular file; throws naming `role` and the file when it is missing, a folder
      *  or something else. */
@@ -29,6 +64,14 @@ namespace vexo
 
     /** Finite positive spacing, finite origin, finite and non-singular direction. */
     void CheckGeometry(const itk::ImageIOBase &io);
+
+    /** Throws unless the file behind the header pass of an I/O object holds the given bytes of voxels. */
+    using DataCheck = std::function<void(itk::ImageIOBase &io, std::uint64_t bytes)>;
+
+    /** What must hold before the voxels of the header pass of `io` are allocated: 1 to 4 dimensions,
+     *  a known component type, sizes that can be counted, sound geometry and `checkData` (when set).
+     *  Returns the bytes of voxels. */
+    std::uint64_t CheckImageHeader(itk::ImageIOBase &io, const DataCheck &checkData);
 
     /** A file-name pattern of numbered data files holds exactly one integer conversion (%d or %i
      *  with flags and width) and no other conversion but "%%"; throws otherwise. */

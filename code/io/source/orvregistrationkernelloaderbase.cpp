@@ -1,0 +1,10 @@
+#include "orvregistrationkernelloaderbase.h"
+
+namespace orv
+{
+  namespace io
+  {
+    RegistrationKernelLoaderBase::RegistrationKernelLoaderBase() = default;
+    RegistrationKernelLoaderBase::~RegistrationKernelLoaderBase() = default;
+  } // namespace io
+} // namespace orv
