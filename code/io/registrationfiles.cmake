@@ -17,15 +17,10 @@ target_sources(ORVIO PRIVATE
 target_link_libraries(ORVIO PUBLIC ORVITK)
 
 if(TARGET ORVIOTests)
+  # The tests use the library's instances of the kernels (orvkernelinstances.h) instead of their own.
+  target_include_directories(ORVIOTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source)
   target_sources(ORVIOTests PRIVATE
     test/orvregistrationfilereadertest.cpp
     test/orvkernelloadertest.cpp
     test/orvfieldkernelloadertest.cpp)
-endif()
-
-# Fuzz target of the registration file reader (clang's libFuzzer; see scripts/fuzz-image-loading.sh).
-if(VEXO_BUILD_FUZZERS)
-  add_executable(ORVRegistrationFileFuzzer fuzz/orvregistrationfilefuzzer.cpp)
-  target_link_libraries(ORVRegistrationFileFuzzer PRIVATE ORVIO ITKIOMeta ITKIONRRD ITKIONIFTI ITKIOVTK)
-  target_link_options(ORVRegistrationFileFuzzer PRIVATE -fsanitize=fuzzer)
 endif()

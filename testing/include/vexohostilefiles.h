@@ -194,6 +194,9 @@ namespace vexo_hostile
     // MetaIO copies a field's name into a buffer of 255 characters.
     add("mha field name longer than MetaIO's buffer", "longname.mha", MetaImageFile(std::string(300, 'A') + " = 1\n", "LOCAL", voxels),
         "field name");
+    add("mha object type longer than MetaIO's buffer", "longvalue.mha",
+        "ObjectType = " + std::string(300, 'I') + "\nNDims = 3\nDimSize = 4 4 4\nElementType = MET_UCHAR\nElementDataFile = LOCAL\n" + voxels,
+        "holds a value of");
     add("mhd data file missing", "missing.mhd", MetaImageFile("", "nosuch.raw", ""), "nosuch.raw");
     fs::create_directory(folder / "afolder.raw");
     add("mhd data file is a folder", "folder.mhd", MetaImageFile("", "afolder.raw", ""), "afolder.raw");
@@ -377,6 +380,11 @@ namespace vexo_hostile
       fs::create_directory(folder / "series");
       WriteBytes(folder / "series" / "slice1", preamble + "DICM");
       cases.push_back({"dicom folder holding a damaged file", folder / "series", "slice1"});
+      // Under the child's memory limit GDCM takes the element for unreadable; without it, GDCM
+      // sorting the folder into series stops the process on it.
+      fs::create_directory(folder / "badseries");
+      WriteBytes(folder / "badseries" / "meta1", preamble + "DICM" + meta);
+      cases.push_back({"dicom folder holding a file of an unknown value representation", folder / "badseries", "meta1"});
       const Bytes dicom = ItkFile<short>(folder / "valid.dcm", itk::GDCMImageIO::New());
       fs::remove(folder / "valid.dcm");
       add("dicom pixel data cut", "cut.dcm", dicom.substr(0, dicom.size() - 50), "bytes");

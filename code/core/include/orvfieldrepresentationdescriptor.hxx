@@ -167,18 +167,16 @@ namespace orv
     void FieldRepresentationDescriptor<VDimensions>::PrintSelf(std::ostream &os, itk::Indent indent) const
     {
       Superclass::PrintSelf(os, indent);
-      os << indent << "field size: (";
-      for (unsigned int i = 0; i < VDimensions; ++i)
-        os << m_Size[i] << " ";
-      os << ")\n";
-      os << indent << "field origin: (";
-      for (unsigned int i = 0; i < VDimensions; ++i)
-        os << m_Origin[i] << " ";
-      os << ")\n";
-      os << indent << "field spacing: (";
-      for (unsigned int i = 0; i < VDimensions; ++i)
-        os << m_Spacing[i] << " ";
-      os << ")\n\n";
+      auto printValues = [&os, indent](const char *name, const auto &values) {
+        os << indent << name << ": (";
+        for (unsigned int i = 0; i < VDimensions; ++i)
+          os << values[i] << " ";
+        os << ")\n";
+      };
+      printValues("field size", m_Size);
+      printValues("field origin", m_Origin);
+      printValues("field spacing", m_Spacing);
+      os << "\n";
       os << indent << "field direction: (" << m_Direction << ")\n\n";
     }
 

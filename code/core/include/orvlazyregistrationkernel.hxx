@@ -113,17 +113,8 @@ namespace orv
       else
         os << indent << "Generation functor : NULL";
       os << std::endl;
-      const typename TransformType::Pointer transform = this->currentTransform();
-      if (transform.IsNotNull())
-      {
-        os << indent << "Transform : " << std::endl;
-        transform->Print(os);
-      }
-      else
-        os << indent << "Transform : NULL";
-      os << std::endl;
-      os << indent << "Use null vector: " << this->usesNullVector() << std::endl;
-      os << indent << "Null vector: " << this->getNullVector() << std::endl;
+      // Reads the members only: nothing is generated.
+      this->printTransformAndNullVector(os, indent, this->currentTransform());
     }
   } // namespace core
 } // namespace orv

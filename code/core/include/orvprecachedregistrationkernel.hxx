@@ -55,16 +55,7 @@ namespace orv
     void PreCachedRegistrationKernel<VInputDimensions, VOutputDimensions>::PrintSelf(std::ostream &os, itk::Indent indent) const
     {
       Superclass::PrintSelf(os, indent);
-      if (m_TransformModel.IsNotNull())
-      {
-        os << indent << "Transform : " << std::endl;
-        m_TransformModel->Print(os);
-      }
-      else
-        os << indent << "Transform : NULL";
-      os << std::endl;
-      os << indent << "Use null vector: " << this->usesNullVector() << std::endl;
-      os << indent << "Null vector: " << this->getNullVector() << std::endl;
+      this->printTransformAndNullVector(os, indent, m_TransformModel);
     }
   } // namespace core
 } // namespace orv

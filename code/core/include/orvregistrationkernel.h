@@ -63,6 +63,10 @@ namespace orv
 
       /** The null vector of a kernel that has none: no ordinary point matches it. */
       static NullVectorType undefinedNullVector();
+
+      /** The lines "Transform : " (with the model's print-out or NULL), "Use null vector: " and
+       *  "Null vector: " of the print-outs of the transform-backed kernels. */
+      void printTransformAndNullVector(std::ostream &os, itk::Indent indent, const TransformType *transform) const;
     };
   } // namespace core
 } // namespace orv

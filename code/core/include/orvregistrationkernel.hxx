@@ -86,6 +86,22 @@ namespace orv
       vector.Fill(std::numeric_limits<double>::lowest());
       return vector;
     }
+
+    template <unsigned int VInputDimensions, unsigned int VOutputDimensions>
+    void RegistrationKernel<VInputDimensions, VOutputDimensions>::printTransformAndNullVector(std::ostream &os, itk::Indent indent,
+                                                                                              const TransformType *transform) const
+    {
+      if (transform != nullptr)
+      {
+        os << indent << "Transform : " << std::endl;
+        transform->Print(os);
+      }
+      else
+        os << indent << "Transform : NULL";
+      os << std::endl;
+      os << indent << "Use null vector: " << this->usesNullVector() << std::endl;
+      os << indent << "Null vector: " << this->getNullVector() << std::endl;
+    }
   } // namespace core
 } // namespace orv
 

@@ -6,6 +6,7 @@
 #include "orvsdxmlstrreader.h"
 
 #include <itkLogOutput.h>
+#include <itkPoint.h>
 #include <itkMacro.h>
 #include <itkObjectFactory.h>
 
@@ -87,6 +88,15 @@ namespace orvtest
   inline bool EndsWith(const std::string &text, const std::string &suffix)
   {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  }
+
+  /** The 2-D point (x, y). */
+  inline itk::Point<double, 2> P(double x, double y)
+  {
+    itk::Point<double, 2> point;
+    point[0] = x;
+    point[1] = y;
+    return point;
   }
 
   /** The document element of an XML text (the structured data the readers of the framework get). */

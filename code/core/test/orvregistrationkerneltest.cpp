@@ -21,20 +21,13 @@
 #include <thread>
 
 using namespace orv::core;
+using orvtest::P;
 
 namespace
 {
   using FieldTransform = itk::GenericVectorFieldTransform<double, 2, 2>;
   using Field = FieldTransform::DisplacementFieldType;
   using Point2 = itk::Point<double, 2>;
-
-  Point2 P(double x, double y)
-  {
-    Point2 point;
-    point[0] = x;
-    point[1] = y;
-    return point;
-  }
 
   /** A 3 x 3 field at spacing 2 and origin (10, 0), every vector (1, -1) but the null point (-9, -9)
    *  at index (2, 2); its transform uses the null point and the null-vector-aware interpolator. */

@@ -201,5 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::error_code ignored;
   fs::remove(registrationFile, ignored);
   fs::remove(fieldFile, ignored);
+  // The logger thread frees the entries of this input now, which tells libFuzzer's leak check
+  // that nothing of the input was kept.
+  orv::core::Logbook::flush();
   return 0;
 }

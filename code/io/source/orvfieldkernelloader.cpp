@@ -12,7 +12,7 @@ namespace orv
     template <unsigned int VInputDimensions, unsigned int VOutputDimensions>
     bool FieldKernelLoader<VInputDimensions, VOutputDimensions>::acceptsRequest(const RequestType &request) const
     {
-      return loaders::hasKernelType(*request.descriptor, "ExpandedFieldKernel") && Superclass::acceptsRequest(request);
+      return loaders::hasKernelType(request.descriptor, "ExpandedFieldKernel") && Superclass::acceptsRequest(request);
     }
 
     template <unsigned int VInputDimensions, unsigned int VOutputDimensions>

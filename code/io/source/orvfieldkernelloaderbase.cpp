@@ -14,21 +14,21 @@ namespace orv
     template <unsigned int VInputDimensions, unsigned int VOutputDimensions>
     bool FieldKernelLoaderBase<VInputDimensions, VOutputDimensions>::acceptsRequest(const RequestType &request) const
     {
-      return loaders::hasDimensions(*request.descriptor, VInputDimensions, VOutputDimensions);
+      return loaders::hasDimensions(request.descriptor, VInputDimensions, VOutputDimensions);
     }
 
     template <unsigned int VInputDimensions, unsigned int VOutputDimensions>
     std::string FieldKernelLoaderBase<VInputDimensions, VOutputDimensions>::getFilePath(const RequestType &request) const
     {
-      const structuredData::Element &element = *request.descriptor;
+      const structuredData::Element *element = request.descriptor;
       const structuredData::Element *pathElement = loaders::findSubElement(element, "FieldPath");
       if (pathElement == nullptr)
         orvExceptionInstanceMacro(core::ServiceException, "Error. Cannot load kernel. Description as no file path element.");
       std::string path = pathElement->getValue();
-      if (element.attributeExists("sdInternal:SourceReader") && element.attributeExists("sdInternal:SourceURI") &&
-          element.getAttribute("sdInternal:SourceReader") == "file")
+      if (element->attributeExists("sdInternal:SourceReader") && element->attributeExists("sdInternal:SourceURI") &&
+          element->getAttribute("sdInternal:SourceReader") == "file")
       {
-        const std::string folder = core::FileDispatch::getPath(element.getAttribute("sdInternal:SourceURI"));
+        const std::string folder = core::FileDispatch::getPath(element->getAttribute("sdInternal:SourceURI"));
         path = itksys::SystemTools::CollapseFullPath(path, folder);
       }
       return path;
@@ -37,7 +37,7 @@ namespace orv
     template <unsigned int VInputDimensions, unsigned int VOutputDimensions>
     bool FieldKernelLoaderBase<VInputDimensions, VOutputDimensions>::hasNullPoint(const RequestType &request, NullPointType &nullPoint) const
     {
-      const structuredData::Element &element = *request.descriptor;
+      const structuredData::Element *element = request.descriptor;
       const structuredData::Element *usePoint = loaders::findSubElement(element, "UseNullPoint");
       const structuredData::Element *useVector = loaders::findSubElement(element, "UseNullVector");
       if (usePoint == nullptr && useVector == nullptr)

@@ -17,27 +17,29 @@ namespace orv
   {
     namespace loaders
     {
-      /** The first direct sub element with the tag, or null. */
-      inline const structuredData::Element *findSubElement(const structuredData::Element &element, const std::string &tag)
+      /** The first direct sub element of `element` (may be null) with the tag, or null. */
+      inline const structuredData::Element *findSubElement(const structuredData::Element *element, const std::string &tag)
       {
-        auto position = structuredData::findNextSubElement(element.getSubElementBegin(), element.getSubElementEnd(), tag, "", "");
-        return position == element.getSubElementEnd() ? nullptr : position->GetPointer();
+        if (element == nullptr)
+          return nullptr;
+        auto position = structuredData::findNextSubElement(element->getSubElementBegin(), element->getSubElementEnd(), tag, "", "");
+        return position == element->getSubElementEnd() ? nullptr : position->GetPointer();
       }
 
       /** The first "KernelType" sub element's text is exactly `type`. */
-      inline bool hasKernelType(const structuredData::Element &element, const std::string &type)
+      inline bool hasKernelType(const structuredData::Element *element, const std::string &type)
       {
         const structuredData::Element *kernelType = findSubElement(element, "KernelType");
         return kernelType != nullptr && kernelType->getValue() == type;
       }
 
       /** Both dimension attributes exist and read as `input` and `output`. */
-      inline bool hasDimensions(const structuredData::Element &element, unsigned int input, unsigned int output)
+      inline bool hasDimensions(const structuredData::Element *element, unsigned int input, unsigned int output)
       {
-        if (!element.attributeExists("InputDimensions") || !element.attributeExists("OutputDimensions"))
+        if (element == nullptr || !element->attributeExists("InputDimensions") || !element->attributeExists("OutputDimensions"))
           return false;
-        return core::convert::toUInt(element.getAttribute("InputDimensions")) == input &&
-               core::convert::toUInt(element.getAttribute("OutputDimensions")) == output;
+        return core::convert::toUInt(element->getAttribute("InputDimensions")) == input &&
+               core::convert::toUInt(element->getAttribute("OutputDimensions")) == output;
       }
 
       enum class HandOver

@@ -13,7 +13,7 @@ namespace orv
     template <unsigned int VInputDimensions, unsigned int VOutputDimensions>
     bool LazyFileFieldKernelLoader<VInputDimensions, VOutputDimensions>::acceptsRequest(const RequestType &request) const
     {
-      return loaders::hasKernelType(*request.descriptor, "ExpandedFieldKernel") && request.lazyLoading &&
+      return loaders::hasKernelType(request.descriptor, "ExpandedFieldKernel") && request.lazyLoading &&
              Superclass::acceptsRequest(request);
     }
 

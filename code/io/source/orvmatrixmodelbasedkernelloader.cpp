@@ -14,7 +14,7 @@ namespace orv
     template <unsigned int VDimensions>
     bool MatrixModelBasedKernelLoader<VDimensions>::acceptsRequest(const RequestType &request) const
     {
-      const structuredData::Element &element = *request.descriptor;
+      const structuredData::Element *element = request.descriptor;
       return loaders::hasDimensions(element, VDimensions, VDimensions) && loaders::hasKernelType(element, "MatrixModelKernel");
     }
 
@@ -36,7 +36,7 @@ namespace orv
     {
       if (!this->acceptsRequest(request))
         orvExceptionInstanceMacro(core::ServiceException, "Error: cannot load kernel. Reason: cannot handle request.");
-      const structuredData::Element &element = *request.descriptor;
+      const structuredData::Element *element = request.descriptor;
 
       using TransformType = itk::AffineTransform<double, VDimensions>;
       const structuredData::Element *matrixElement = loaders::findSubElement(element, "Matrix");

@@ -11,7 +11,7 @@ namespace orv
     template <unsigned int VInputDimensions, unsigned int VOutputDimensions>
     bool NullRegistrationKernelLoader<VInputDimensions, VOutputDimensions>::acceptsRequest(const RequestType &request) const
     {
-      const structuredData::Element &element = *request.descriptor;
+      const structuredData::Element *element = request.descriptor;
       return loaders::hasDimensions(element, VInputDimensions, VOutputDimensions) &&
              loaders::hasKernelType(element, "NullRegistrationKernel");
     }

@@ -1,3 +1,4 @@
+#include "orvkernelinstances.h"
 #include "orvfieldbyfileloadfunctor.h"
 #include "orvfieldkernelloader.h"
 #include "orvlazyfilefieldkernelloader.h"
@@ -24,14 +25,6 @@ namespace
   using Point2 = itk::Point<double, 2>;
   using Point3 = itk::Point<double, 3>;
   using Registration3D = orv::core::Registration<3, 3>;
-
-  Point2 P(double x, double y)
-  {
-    Point2 point;
-    point[0] = x;
-    point[1] = y;
-    return point;
-  }
 
   class FieldKernelTest : public ::testing::Test
   {

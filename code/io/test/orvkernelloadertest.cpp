@@ -1,3 +1,4 @@
+#include "orvkernelinstances.h"
 #include "orvfieldkernelloader.h"
 #include "orvkernelloaderloadpolicy.h"
 #include "orvlazyfilefieldkernelloader.h"

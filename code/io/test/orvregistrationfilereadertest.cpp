@@ -1,3 +1,4 @@
+#include "orvkernelinstances.h"
 #include "orvregistration.h"
 #include "orvregistrationfilereader.h"
 #include "orvregistrationtesthelpers.h"
@@ -15,14 +16,6 @@ namespace
 {
   using Registration2D = orv::core::Registration<2, 2>;
   using Point2 = itk::Point<double, 2>;
-
-  Point2 P(double x, double y)
-  {
-    Point2 point;
-    point[0] = x;
-    point[1] = y;
-    return point;
-  }
 
   const double Identity[4] = {1, 0, 0, 1};
   const double NoShift[2] = {0, 0};

@@ -25,12 +25,17 @@ namespace vexo
     {
       Readable,
       Unreadable,
+      /** GDCM stops the process, or asks for more memory than the file can hold (where it would go
+       *  on without the child's limit and stop the process, or take the memory). */
       StopsGdcm
     };
 
     /** Reads the regular file `file` completely with GDCM (header and pixels, as ITK's reader and
      *  its probe do) in a child process whose memory is bounded by what the file can decode to. */
     DicomReading ReadInChildProcess(const std::string &file);
+
+    /** Throws unless GDCM read the file as a DICOM image. */
+    void RefuseUnlessReadable(DicomReading reading);
 
     /** The file is a regular file that GDCM reads in a child process as a DICOM image. */
     void CheckDicomFile(const std::string &file);

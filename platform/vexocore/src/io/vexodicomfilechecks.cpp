@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -36,13 +37,10 @@ namespace vexo
   {
     namespace
     {
-      void RefuseUnlessReadable(DicomReading reading)
-      {
-        if (reading == DicomReading::StopsGdcm)
-          throw CheckFailure() << "GDCM, the DICOM library, stops the process on this file: the file is damaged";
-        if (reading == DicomReading::Unreadable)
-          throw CheckFailure() << "GDCM, the DICOM library, cannot read this file as a DICOM image";
-      }
+      /** The exit code of a child whose GDCM asked for more memory than the file can hold. */
+      constexpr int StoppedByGdcmCode = 5;
+
+      void EndChildStoppedByGdcm() { ::_exit(StoppedByGdcmCode); }
     } // namespace
 
     // GDCM stops the process with an assertion on many damaged files (a file of the preamble alone,
@@ -63,9 +61,10 @@ namespace vexo
           std::signal(signal, SIG_DFL);
 #ifdef VEXO_SANITIZED
         // A sanitizer's report in the child (an allocation the limit below refuses, GDCM reading
-        // past a damaged element) ends the child alone, without the callbacks a test harness (the
-        // fuzzer, which would record the refused file as a finding) gave the program.
-        __sanitizer_set_death_callback(nullptr);
+        // past a damaged element) ends the child alone, as a file that stops GDCM, without the
+        // callbacks a test harness (the fuzzer, which would record the refused file as a finding)
+        // gave the program.
+        __sanitizer_set_death_callback(EndChildStoppedByGdcm);
 #endif
         // GDCM's complaints would reach the console twice.
         const int null = ::open("/dev/null", O_WRONLY);
@@ -93,7 +92,12 @@ namespace vexo
         {
           gdcm::ImageReader reader;
           reader.SetFileName(file.c_str());
-          if (!reader.Read())
+          // GDCM takes a failed allocation for a file it cannot read, where without the limit it
+          // would go on and stop the process: running out of the limit ends the child at once.
+          std::set_new_handler(EndChildStoppedByGdcm);
+          const bool read = reader.Read();
+          std::set_new_handler(nullptr);
+          if (!read)
             code = 2;
           else
           {
@@ -120,9 +124,17 @@ namespace vexo
       while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
       {
       }
-      if (WIFSIGNALED(status))
+      if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == StoppedByGdcmCode))
         return DicomReading::StopsGdcm;
       return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? DicomReading::Readable : DicomReading::Unreadable;
+    }
+
+    void RefuseUnlessReadable(DicomReading reading)
+    {
+      if (reading == DicomReading::StopsGdcm)
+        throw CheckFailure() << "GDCM, the DICOM library, stops the process on this file: the file is damaged";
+      if (reading == DicomReading::Unreadable)
+        throw CheckFailure() << "GDCM, the DICOM library, cannot read this file as a DICOM image";
     }
 
     void CheckDicomFile(const std::string &file)

@@ -369,6 +369,16 @@ namespace vexo
           continue;
         const std::string key = Trimmed(line.substr(0, equals));
         const std::string value = Trimmed(line.substr(equals + 1));
+        // And it copies the values of these fields into buffers of 255 characters.
+        const auto sameName = [&key](const std::string &name) {
+          return key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                 });
+        };
+        for (const char *copied : {"Comment", "ObjectType", "ObjectSubType", "AcquisitionDate", "Name"})
+          if (sameName(copied) && line.size() - equals - 1 >= MetaIONameLength)
+            throw CheckFailure() << "the MetaImage header's field " << key << " holds a value of " << line.size() - equals - 1
+                                 << " characters (at most " << MetaIONameLength - 1 << ")";
         if (key == "NDims")
         {
           // MetaIO loops for ever over a negative count.

@@ -1,0 +1,449 @@
+#include "orvgenericimagereader.h"
+
+#include "orviotesthelpers.h"
+#include "vexodicomseriestesthelpers.h"
+#include "vexohostilefiles.h"
+#include "vexoprogramtesthelpers.h"
+
+#include <itkMetaImageIO.h>
+#include <itkObjectFactoryBase.h>
+#include <itkVector.h>
+#include <itkVersion.h>
+
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <unistd.h>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace
+{
+  namespace fs = std::filesystem;
+  using orv::io::GenericImageReader;
+  using orv::io::ImageSeriesReadStyle;
+  using orviotest::FrameworkError;
+  using orviotest::MakeImage;
+  using orviotest::TextAfterThrower;
+  using orviotest::WriteTestImage;
+
+  struct Loaded
+  {
+    itk::DataObject::Pointer image;
+    unsigned int dimension = 0;
+    itk::IOPixelEnum pixelType = itk::IOPixelEnum::UNKNOWNPIXELTYPE;
+    itk::IOComponentEnum componentType = itk::IOComponentEnum::UNKNOWNCOMPONENTTYPE;
+  };
+
+  Loaded Load(GenericImageReader &reader)
+  {
+    Loaded loaded;
+    loaded.image = reader.GetOutput(loaded.dimension, loaded.pixelType, loaded.componentType);
+    return loaded;
+  }
+
+  Loaded Load(const fs::path &file, ImageSeriesReadStyle::Type style = ImageSeriesReadStyle::Automatic, unsigned int limit = 255)
+  {
+    auto reader = GenericImageReader::New();
+    reader->setFileName(file.string());
+    reader->setSeriesReadStyle(style);
+    reader->setUpperSeriesLimit(limit);
+    return Load(*reader);
+  }
+
+  /** The generic reader's text of its error for `file`. */
+  std::string ErrorText(const fs::path &file, ImageSeriesReadStyle::Type style = ImageSeriesReadStyle::Automatic, unsigned int limit = 255)
+  {
+    const std::string description = FrameworkError([&] { Load(file, style, limit); });
+    return TextAfterThrower(description, "GenericImageReader");
+  }
+
+  class GenericImageReaderTest : public ::testing::Test
+  {
+  protected:
+    vexotest::ScratchFolder m_Folder{"orvio-generic"};
+    fs::path Path(const std::string &name) const { return m_Folder.Path() / name; }
+  };
+
+  /** One component type: how the test writes it, and what the reader must report. */
+  struct PixelTypeCase
+  {
+    const char *label;
+    itk::IOComponentEnum componentType;
+    const char *componentText;
+    /** Writes 5 x 4 (x 3) voxels, the voxel at (x, y, z) holding x + 10 y + 20 z, in D = 2 or 3;
+     *  returns the file. */
+    fs::path (*write)(const fs::path &folder, unsigned int dimension);
+    /** Whether the reader's output is an itk::Image of the case's type and `dimension`, with the
+     *  voxel at (1, 2) (and z = 1) holding 21 (41). */
+    bool (*holdsWrittenImage)(itk::DataObject *image, unsigned int dimension);
+  };
+
+  template <class T>
+  fs::path WriteCase(const fs::path &folder, unsigned int dimension, const char *extension)
+  {
+    const fs::path file = folder / ("image" + std::to_string(dimension) + "d" + extension);
+    if (dimension == 2)
+      WriteTestImage(MakeImage<T, 2>({{5, 4}}).GetPointer(), file);
+    else
+      WriteTestImage(MakeImage<T, 3>({{5, 4, 3}}).GetPointer(), file);
+    return file;
+  }
+
+  template <class T>
+  fs::path WriteNrrd(const fs::path &folder, unsigned int dimension)
+  {
+    return WriteCase<T>(folder, dimension, ".nrrd");
+  }
+
+  // ITK reads a 64-bit integer from NRRD and MetaImage as LONGLONG, from NIfTI as LONG.
+  template <class T>
+  fs::path WriteNifti(const fs::path &folder, unsigned int dimension)
+  {
+    return WriteCase<T>(folder, dimension, ".nii");
+  }
+
+  template <class T>
+  bool HoldsWrittenImage(itk::DataObject *image, unsigned int dimension)
+  {
+    if (dimension == 2)
+    {
+      auto *typed = dynamic_cast<itk::Image<T, 2> *>(image);
+      return typed != nullptr && typed->GetLargestPossibleRegion().GetSize() == itk::Size<2>{{5, 4}} &&
+             typed->GetPixel({{1, 2}}) == static_cast<T>(1 + 10 * 2);
+    }
+    auto *typed = dynamic_cast<itk::Image<T, 3> *>(image);
+    return typed != nullptr && typed->GetLargestPossibleRegion().GetSize() == itk::Size<3>{{5, 4, 3}} &&
+           typed->GetPixel({{1, 2, 1}}) == static_cast<T>(1 + 10 * 2 + 20 * 1);
+  }
+
+#define ORVIO_PIXEL_CASE(label, T, component, text, write) {label, itk::IOComponentEnum::component, text, write<T>, HoldsWrittenImage<T>}
+
+  const PixelTypeCase pixelTypeCases[] = {
+    ORVIO_PIXEL_CASE("uchar", unsigned char, UCHAR, "unsigned_char", WriteNrrd),
+    ORVIO_PIXEL_CASE("char", char, CHAR, "char", WriteNrrd),
+    ORVIO_PIXEL_CASE("ushort", unsigned short, USHORT, "unsigned_short", WriteNrrd),
+    ORVIO_PIXEL_CASE("short", short, SHORT, "short", WriteNrrd),
+    ORVIO_PIXEL_CASE("uint", unsigned int, UINT, "unsigned_int", WriteNrrd),
+    ORVIO_PIXEL_CASE("int", int, INT, "int", WriteNrrd),
+    ORVIO_PIXEL_CASE("ulong", unsigned long, ULONG, "unsigned_long", WriteNifti),
+    ORVIO_PIXEL_CASE("long", long, LONG, "long", WriteNifti),
+    ORVIO_PIXEL_CASE("float", float, FLOAT, "float", WriteNrrd),
+    ORVIO_PIXEL_CASE("double", double, DOUBLE, "double", WriteNrrd),
+  };
+
+#undef ORVIO_PIXEL_CASE
+
+  /** Reads *.rgb1.mha files as MetaImage files whose header says RGB with one component. */
+  class RgbOneComponentMetaImageIO : public itk::MetaImageIO
+  {
+  public:
+    using Self = RgbOneComponentMetaImageIO;
+    using Superclass = itk::MetaImageIO;
+    using Pointer = itk::SmartPointer<Self>;
+    itkNewMacro(Self);
+    itkTypeMacro(RgbOneComponentMetaImageIO, itk::MetaImageIO);
+
+    bool CanReadFile(const char *name) override
+    {
+      const std::string file = name;
+      return file.size() > 9 && file.compare(file.size() - 9, 9, ".rgb1.mha") == 0 && Superclass::CanReadFile(name);
+    }
+    void ReadImageInformation() override
+    {
+      Superclass::ReadImageInformation();
+      this->SetPixelType(itk::IOPixelEnum::RGB);
+    }
+  };
+
+  class RgbOneComponentFactory : public itk::ObjectFactoryBase
+  {
+  public:
+    using Self = RgbOneComponentFactory;
+    using Pointer = itk::SmartPointer<Self>;
+    itkFactorylessNewMacro(Self);
+    itkTypeMacro(RgbOneComponentFactory, itk::ObjectFactoryBase);
+    const char *GetITKSourceVersion() const override { return ITK_SOURCE_VERSION; }
+    const char *GetDescription() const override { return "RGB headers of one component"; }
+
+  protected:
+    RgbOneComponentFactory()
+    {
+      this->RegisterOverride("itkImageIOBase", "RgbOneComponentMetaImageIO", "RGB headers of one component", true,
+                             itk::CreateObjectFunction<RgbOneComponentMetaImageIO>::New());
+    }
+  };
+} // namespace
+
+TEST_F(GenericImageReaderTest, ReportsEachComponentTypeIn2DAnd3DAndReturnsThatImage)
+{
+  for (const PixelTypeCase &c : pixelTypeCases)
+    for (unsigned int dimension : {2u, 3u})
+    {
+      SCOPED_TRACE(std::string(c.label) + " " + std::to_string(dimension) + "-D");
+      fs::create_directories(Path(c.label));
+      const Loaded loaded = Load(c.write(Path(c.label), dimension));
+      EXPECT_EQ(dimension, loaded.dimension);
+      EXPECT_EQ(itk::IOPixelEnum::SCALAR, loaded.pixelType);
+      EXPECT_EQ(c.componentType, loaded.componentType);
+      EXPECT_EQ("scalar", itk::ImageIOBase::GetPixelTypeAsString(loaded.pixelType));
+      EXPECT_EQ(c.componentText, itk::ImageIOBase::GetComponentTypeAsString(loaded.componentType));
+      EXPECT_TRUE(c.holdsWrittenImage(loaded.image, dimension));
+    }
+}
+
+TEST_F(GenericImageReaderTest, UnsupportedFilesFailWithTheirErrorInTheOrderOfChecking)
+{
+  const std::string noImageIO = "No ImageIO found for given file. Please check if the file exists and has a supported format. File:";
+  std::ofstream(Path("notes.txt")) << "not an image\n";
+
+  // Four dimensions: the dimension is checked before anything else of the image.
+  WriteTestImage(MakeImage<float, 4>({{2, 2, 2, 2}}).GetPointer(), Path("volumes.nrrd"));
+  using VectorImage = itk::Image<itk::Vector<float, 3>, 3>;
+  auto vectors = VectorImage::New();
+  vectors->SetRegions(itk::Size<3>{{2, 2, 2}});
+  vectors->Allocate();
+  vectors->FillBuffer(itk::Vector<float, 3>(1.0f));
+  WriteTestImage(vectors.GetPointer(), Path("vectors.nrrd"));
+  // A 64-bit integer in NRRD is ITK's LONGLONG, which no typed reader reads.
+  WriteTestImage(MakeImage<long, 3>({{2, 2, 2}}).GetPointer(), Path("longlong.nrrd"));
+
+  const struct
+  {
+    const char *file;
+    std::string text;
+  } cases[] = {
+    {"nosuch.nrrd", noImageIO + Path("nosuch.nrrd").string()},
+    {"notes.txt", noImageIO + Path("notes.txt").string()},
+    {"volumes.nrrd",
+     "The file uses a number of dimensions that is not supported in this application. PixelType: scalar; ComponentType: float; "
+     "Number of dimension: 4"},
+    {"vectors.nrrd",
+     "The file uses a pixel type that is not supported in this application. PixelType: vector; ComponentType: float; Number of "
+     "pixel channels: 3; Number of image dimensions: 3"},
+    {"longlong.nrrd",
+     "The file uses a pixel component type that is not supported in this application. PixelType: scalar; ComponentType: "
+     "long_long; Number of dimension: 3"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(c.text, ErrorText(Path(c.file)));
+  }
+}
+
+TEST_F(GenericImageReaderTest, AnRgbHeaderOfOneComponentIsReadAsScalar)
+{
+  static const bool registered = [] {
+    itk::ObjectFactoryBase::RegisterFactory(RgbOneComponentFactory::New(), itk::ObjectFactoryEnums::InsertionPosition::INSERT_AT_FRONT);
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  auto metaImage = itk::MetaImageIO::New();
+  auto writer = itk::ImageFileWriter<itk::Image<unsigned char, 2>>::New();
+  writer->SetInput(MakeImage<unsigned char, 2>({{5, 4}}));
+  writer->SetImageIO(metaImage);
+  writer->SetFileName(Path("labels.rgb1.mha").string());
+  writer->Update();
+
+  const Loaded loaded = Load(Path("labels.rgb1.mha"));
+  EXPECT_EQ(itk::IOPixelEnum::SCALAR, loaded.pixelType);
+  EXPECT_EQ(itk::IOComponentEnum::UCHAR, loaded.componentType);
+  EXPECT_TRUE(HoldsWrittenImage<unsigned char>(loaded.image, 2));
+}
+
+TEST_F(GenericImageReaderTest, NumericSeriesOf2DFilesIsOne3DImageWithADictionaryPerFile)
+{
+  for (unsigned char slice = 0; slice < 3; ++slice)
+  {
+    char name[32];
+    std::snprintf(name, sizeof(name), "slice%03d.png", slice + 1);
+    WriteTestImage(MakeImage<unsigned char, 2>({{6, 5}}, static_cast<unsigned char>(100 * slice)).GetPointer(), Path(name));
+  }
+  auto reader = GenericImageReader::New();
+  reader->setFileName(Path("slice%03d.png").string());
+  reader->setSeriesReadStyle(ImageSeriesReadStyle::NumericSeries);
+  reader->setUpperSeriesLimit(3);
+  const Loaded loaded = Load(*reader);
+  EXPECT_EQ(3u, loaded.dimension);
+  EXPECT_EQ(itk::IOComponentEnum::UCHAR, loaded.componentType);
+  auto *volume = dynamic_cast<itk::Image<unsigned char, 3> *>(loaded.image.GetPointer());
+  ASSERT_NE(nullptr, volume);
+  EXPECT_EQ((itk::Size<3>{{6, 5, 3}}), volume->GetLargestPossibleRegion().GetSize());
+  // Slice k (from 0) is file k + 1, whose voxel (x, y) holds 100 k + x + 10 y.
+  EXPECT_EQ(200 + 3 + 10 * 4, volume->GetPixel({{3, 4, 2}}));
+  EXPECT_EQ(3u, reader->getMetaDictionaryArray().size());
+}
+
+TEST_F(GenericImageReaderTest, AFileOfADicomSeriesReadsItsSeries)
+{
+  const fs::path series = Path("series");
+  fs::create_directories(series);
+  vexotest::WriteDicomSeries(series, "a", "1.2.826.0.1.3680043.2.1125.1", 0);
+  vexotest::WriteDicomSeries(series, "b", "1.2.826.0.1.3680043.2.1125.2", 1000);
+  auto reader = GenericImageReader::New();
+  reader->setFileName((series / "b003.dcm").string());
+  const Loaded loaded = Load(*reader);
+  EXPECT_EQ(3u, loaded.dimension);
+  EXPECT_EQ(itk::IOComponentEnum::SHORT, loaded.componentType);
+  auto *volume = dynamic_cast<itk::Image<short, 3> *>(loaded.image.GetPointer());
+  ASSERT_NE(nullptr, volume);
+  EXPECT_EQ((itk::Size<3>{{4, 3, 5}}), volume->GetLargestPossibleRegion().GetSize());
+  // The second series' voxels run from 1000 to 1000 + 4 x 3 x 5 - 1.
+  EXPECT_EQ(std::make_pair(1000.0, 1059.0), orviotest::Extremes(volume));
+  EXPECT_EQ(5u, reader->getMetaDictionaryArray().size());
+}
+
+TEST_F(GenericImageReaderTest, EqualSettingsKeepTheImageAndEachChangeForcesOneRead)
+{
+  WriteTestImage(MakeImage<short, 2>({{5, 4}}, 0).GetPointer(), Path("image.nrrd"));
+  using Change = std::function<void(GenericImageReader &, bool away)>;
+  const std::string file = Path("image.nrrd").string(), other = Path("other.nrrd").string();
+  const struct
+  {
+    const char *setter;
+    Change change;
+  } cases[] = {
+    {"setFileName", [&](GenericImageReader &r, bool away) { r.setFileName(away ? other : file); }},
+    {"setSeriesReadStyle",
+     [](GenericImageReader &r, bool away) { r.setSeriesReadStyle(away ? ImageSeriesReadStyle::SingleFile : ImageSeriesReadStyle::Automatic); }},
+    {"setUpperSeriesLimit", [](GenericImageReader &r, bool away) { r.setUpperSeriesLimit(away ? 3 : 255); }},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.setter);
+    WriteTestImage(MakeImage<short, 2>({{5, 4}}, 0).GetPointer(), file);
+    auto reader = GenericImageReader::New();
+    reader->setFileName(file);
+    const itk::DataObject::Pointer first = Load(*reader).image;
+
+    // The file changes; with the same settings the reader does not look at it again.
+    WriteTestImage(MakeImage<short, 2>({{5, 4}}, 500).GetPointer(), file);
+    c.change(*reader, false);
+    EXPECT_EQ(first, Load(*reader).image);
+
+    // Away and back: one new read, of the new content, which later calls keep.
+    c.change(*reader, true);
+    c.change(*reader, false);
+    const itk::DataObject::Pointer second = Load(*reader).image;
+    EXPECT_NE(first, second);
+    const auto *image = static_cast<itk::Image<short, 2> *>(second.GetPointer());
+    EXPECT_EQ(500, image->GetPixel({{0, 0}}));
+    EXPECT_EQ(second, Load(*reader).image);
+  }
+}
+
+TEST_F(GenericImageReaderTest, DictionariesAreReplacedOnlyBySuccessfulLoads)
+{
+  for (int k = 1; k <= 3; ++k)
+    WriteTestImage(MakeImage<unsigned char, 2>({{3, 3}}).GetPointer(), Path("s" + std::to_string(k) + ".png"));
+  WriteTestImage(MakeImage<unsigned char, 2>({{3, 3}}).GetPointer(), Path("single.png"));
+  auto reader = GenericImageReader::New();
+  EXPECT_TRUE(reader->getMetaDictionaryArray().empty());
+
+  reader->setFileName(Path("s%d.png").string());
+  reader->setSeriesReadStyle(ImageSeriesReadStyle::NumericSeries);
+  reader->setUpperSeriesLimit(3);
+  Load(*reader);
+  EXPECT_EQ(3u, reader->getMetaDictionaryArray().size());
+
+  // A series of four misses its fourth file: the dictionaries of the three stay.
+  reader->setUpperSeriesLimit(4);
+  FrameworkError([&] { Load(*reader); });
+  EXPECT_EQ(3u, reader->getMetaDictionaryArray().size());
+
+  reader->setFileName(Path("single.png").string());
+  reader->setSeriesReadStyle(ImageSeriesReadStyle::SingleFile);
+  Load(*reader);
+  EXPECT_EQ(1u, reader->getMetaDictionaryArray().size());
+}
+
+TEST_F(GenericImageReaderTest, EveryHostileFileFailsNamingTheFileAndReturnsNothing)
+{
+  for (const vexo_hostile::HostileFile &file : vexo_hostile::WriteHostileFiles(m_Folder.Path()))
+  {
+    SCOPED_TRACE(file.label);
+    auto reader = GenericImageReader::New();
+    reader->setFileName(file.path.string());
+    unsigned int dimension = 0;
+    itk::IOPixelEnum pixelType{};
+    itk::IOComponentEnum componentType{};
+    itk::DataObject *image = nullptr;
+    const std::string description = FrameworkError([&] { image = reader->GetOutput(dimension, pixelType, componentType); });
+    EXPECT_THAT(description, StartsWith("Exception: GenericImageReader("));
+    EXPECT_THAT(description, HasSubstr(file.path.string()));
+    EXPECT_EQ(nullptr, image);
+  }
+}
+
+TEST_F(GenericImageReaderTest, AFifoFailsAtOnce)
+{
+  const fs::path fifo = Path("image.nrrd");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  auto reading = std::async(std::launch::async, [&] { return ErrorText(fifo); });
+  if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+  {
+    // A writer that opens and closes the FIFO lets a blocked reader go on.
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    ADD_FAILURE() << "the reader opened the FIFO";
+  }
+  EXPECT_EQ("The file cannot be read. File: " + fifo.string() + "; Reason: the file \"" + fifo.string() + "\" is not a regular file",
+            reading.get());
+}
+
+TEST_F(GenericImageReaderTest, LoadingTheLibraryRegistersItsImageIOFactoriesInItsOrder)
+{
+  const std::vector<std::string> expected = {
+    "BMPImageIOFactory",    "BioRadImageIOFactory",    "Bruker2dseqImageIOFactory", "GDCMImageIOFactory", "GE4ImageIOFactory",
+    "GE5ImageIOFactory",    "GiplImageIOFactory",      "HDF5ImageIOFactory",        "JPEGImageIOFactory", "LSMImageIOFactory",
+    "MINCImageIOFactory",   "MRCImageIOFactory",       "MetaImageIOFactory",        "NiftiImageIOFactory", "NrrdImageIOFactory",
+    "PNGImageIOFactory",    "StimulateImageIOFactory", "TIFFImageIOFactory",        "VTKImageIOFactory"};
+  const std::string suffix = "ImageIOFactory";
+  std::vector<std::string> registered;
+  for (itk::ObjectFactoryBase *factory : itk::ObjectFactoryBase::GetRegisteredFactories())
+  {
+    const std::string name = factory->GetNameOfClass();
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      registered.push_back(name);
+  }
+  EXPECT_EQ(expected, registered);
+}
+
+TEST_F(GenericImageReaderTest, AFileOfEachFormatItkWritesIsReadWithItsVoxels)
+{
+  // Volumes of shorts; pictures of unsigned chars where the format holds no more. JPEG keeps the
+  // size, not the values. (ITK's LSM and 3-D DICOM writers write no file its readers read.)
+  const struct
+  {
+    const char *name;
+    unsigned int dimension;
+    bool sameVoxels;
+  } cases[] = {
+    {"volume.nrrd", 3, true}, {"volume.nii", 3, true},  {"volume.nii.gz", 3, true}, {"volume.hdr", 3, true},  {"volume.mha", 3, true},
+    {"volume.mhd", 3, true},  {"volume.tif", 3, true},  {"volume.gipl", 3, true},   {"volume.h5", 3, true},   {"volume.mnc", 3, true},
+    {"volume.mrc", 3, true},  {"volume.spr", 3, true},  {"volume.vtk", 3, true},    {"picture.png", 2, true}, {"picture.tif", 2, true},
+    {"picture.pic", 2, true}, {"picture.jpg", 2, false},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if (c.dimension == 3)
+      WriteTestImage(MakeImage<short, 3>({{5, 4, 3}}).GetPointer(), Path(c.name));
+    else
+      WriteTestImage(MakeImage<unsigned char, 2>({{5, 4}}).GetPointer(), Path(c.name));
+    const Loaded loaded = Load(Path(c.name));
+    EXPECT_EQ(c.dimension, loaded.dimension);
+    EXPECT_EQ(c.dimension == 3 ? itk::IOComponentEnum::SHORT : itk::IOComponentEnum::UCHAR, loaded.componentType);
+    if (c.sameVoxels && c.dimension == 3)
+      EXPECT_TRUE(HoldsWrittenImage<short>(loaded.image, 3));
+    else if (c.sameVoxels)
+      EXPECT_TRUE(HoldsWrittenImage<unsigned char>(loaded.image, 2));
+    else
+      EXPECT_TRUE((dynamic_cast<itk::Image<unsigned char, 2> *>(loaded.image.GetPointer()) != nullptr));
+  }
+}
