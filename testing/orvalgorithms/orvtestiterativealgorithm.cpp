@@ -79,6 +79,7 @@ namespace
       }
       m_Running = false;
       this->InvokeEvent(orv::events::AlgorithmEvent(nullptr, m_Stop ? "Stopped" : "Finished"));
+      latch::RecordReturn();
       return orv::algorithm::createTransformRegistration3D(itk::TranslationTransform<double, 3>::New()).GetPointer();
     }
 

@@ -18,6 +18,7 @@ namespace orv
         bool open = false;
         unsigned int waiting = 0;
         unsigned int passed = 0;
+        unsigned int returned = 0;
         unsigned int constructed = 0;
         unsigned int destroyed = 0;
         unsigned int destroyedWhileObserved = 0;
@@ -58,6 +59,7 @@ namespace orv
       state.permits = 0;
       state.open = false;
       state.passed = 0;
+      state.returned = 0;
       state.constructed = 0;
       state.destroyed = 0;
       state.destroyedWhileObserved = 0;
@@ -103,6 +105,20 @@ namespace orv
       State &state = TheState();
       std::lock_guard<std::mutex> lock(state.mutex);
       return state.passed;
+    }
+
+    void RecordReturn()
+    {
+      State &state = TheState();
+      std::lock_guard<std::mutex> lock(state.mutex);
+      ++state.returned;
+    }
+
+    unsigned int Returned()
+    {
+      State &state = TheState();
+      std::lock_guard<std::mutex> lock(state.mutex);
+      return state.returned;
     }
 
     void RecordConstruction()

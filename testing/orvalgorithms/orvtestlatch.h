@@ -32,6 +32,10 @@ namespace orv
     bool WaitUntilWaiting(unsigned int count, int milliseconds);
     /** The number of iterations that have passed since Reset. */
     unsigned int PassedIterations();
+    /** For the algorithm: its run is over (it returns its registration next). */
+    void RecordReturn();
+    /** The runs that have returned since Reset. */
+    unsigned int Returned();
 
     /** For the algorithm's constructor and destructor. `observed`: the algorithm still had
      *  observers when it was destroyed. The probe, when set, runs inside the destructor. */

@@ -28,6 +28,7 @@ constexpr const char *RegistrationJobUnknownErrorText = "Registration job: the r
  *  (an exception, an image whose dimension is not the algorithm's), and Finished at the end of every
  *  run, failed or not. The job uses the algorithm through a plain pointer: its owner keeps the
  *  algorithm alive until the job has left run(), and the job keeps no reference to it afterwards.
+ *  A job whose tracker is closed before it runs does not start the algorithm.
  *  The settings are set before the job is started and only read while it runs. */
 class QvexoRegistrationJob : public QObject, public QRunnable, public QvexoTrackedJob
 {

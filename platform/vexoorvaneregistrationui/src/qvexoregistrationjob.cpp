@@ -100,8 +100,10 @@ void QvexoRegistrationJob::Register()
   const vexo::Image *target = CheckedImage(m_spTargetData, "target", needed);
   const vexo::Image *moving = CheckedImage(m_spMovingData, "moving", needed);
 
-  if (this->IsDeliverable())
-    emit AlgorithmInfo(QStringLiteral("Started registration job: ") + QString::fromStdString(m_JobName));
+  // The view closed before the job ran: nobody takes its result.
+  if (!this->IsDeliverable())
+    return;
+  emit AlgorithmInfo(QStringLiteral("Started registration job: ") + QString::fromStdString(m_JobName));
   auto forwarder = EventForwarder::New();
   forwarder->callback = [this](const itk::EventObject &event) { this->OnAlgorithmEvent(event); };
   vexo::ORVRegistrationWrapper::Pointer result = vexo::ORVRegistrationWrapper::New();

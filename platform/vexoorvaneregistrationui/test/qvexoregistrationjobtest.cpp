@@ -194,7 +194,7 @@ namespace
     }
   }
 
-  TEST(QvexoRegistrationJob, AJobOfAClosedTrackerRunsButDeliversNothingAndLeaves)
+  TEST(QvexoRegistrationJob, AJobOfAClosedTrackerRunsNoAlgorithmDeliversNothingAndLeaves)
   {
     auto tracker = QvexoJobTracker::New();
     auto algorithm = ScriptedAlgorithm::New();
@@ -213,7 +213,7 @@ namespace
     recorder.Listen(job);
     tracker->Close();
     job.run();
-    EXPECT_TRUE(algorithm->sawImages);
+    EXPECT_FALSE(algorithm->sawImages);
     EXPECT_TRUE(recorder.heard.isEmpty()) << recorder.heard.join(", ").toStdString();
     EXPECT_EQ(tracker->GetUnfinishedCount(), 0);
     EXPECT_TRUE(tracker->WaitForJobs(0));
