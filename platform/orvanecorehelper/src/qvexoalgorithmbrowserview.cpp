@@ -89,6 +89,7 @@ void QvexoAlgorithmBrowserView::CreateQtPartControl(QWidget *parent)
                                                        QString::fromStdString(info->getLibraryFilePath())});
     item->setToolTip(1, item->text(1));
   }
+  m_AlgorithmList->resizeColumnToContents(0);
   connect(m_AlgorithmList, &QTreeWidget::itemSelectionChanged, this, &QvexoAlgorithmBrowserView::OnPickChanged);
 }
 

@@ -62,4 +62,5 @@ void QvexoAlgorithmSettingsConfig::setAlgorithm(orv::algorithm::RegistrationAlgo
     m_Settings->setItem(row, 0, new QTableWidgetItem(rows[row].first));
     m_Settings->setItem(row, 1, new QTableWidgetItem(rows[row].second));
   }
+  m_Settings->resizeColumnToContents(0);
 }

@@ -121,6 +121,10 @@ void QvexoOrvaneBatchProcessor::CreateQtPartControl(QWidget *parent)
 {
   m_Controls.setupUi(parent);
   m_Parent = parent;
+  // On a tool-box page a label draws in the button text colour; the name labels' green is their
+  // window text colour.
+  for (QLabel *label : {m_Controls.m_lbLoadedAlgorithmName, m_Controls.m_lbSelectedAlgorithm, m_Controls.m_lbTargetName})
+    label->setForegroundRole(QPalette::WindowText);
 
   veltra::ISelectionService *service = SelectionServiceOf(this->GetSite());
   // A listener made before is unregistered before it goes.

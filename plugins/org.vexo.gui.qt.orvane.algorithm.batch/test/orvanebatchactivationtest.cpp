@@ -206,6 +206,12 @@ namespace
     ASSERT_NE(dock, nullptr);
     EXPECT_TRUE(dock->isVisible());
     EXPECT_EQ(Widget<QToolBox>("m_tabs")->currentIndex(), 0);
+    // The name labels draw in their green, also on the tool box's pages.
+    for (const char *name : {"m_lbLoadedAlgorithmName", "m_lbSelectedAlgorithm", "m_lbTargetName"})
+    {
+      const QLabel *label = Widget<QLabel>(name);
+      EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(0, 170, 0)) << name;
+    }
 
     const QImage lock = QImage(Prefix + QStringLiteral("resources/icon_lock.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage unlock = QImage(Prefix + QStringLiteral("resources/icon_unlock.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
