@@ -1,6 +1,7 @@
 // VexoWorkbench: the desktop application. Opens the given images (and a segmentation) in the data
-// manager, loads the plug-ins beside the program and in the folders given, and runs, or writes a
-// screenshot of each open view and ends.
+// manager, loads the plug-ins beside the program and in the folders given, lets the algorithm
+// browser search the algorithm folders given too, and runs, or writes a screenshot of each open
+// view and ends.
 
 #include <QApplication>
 #include <QDockWidget>

@@ -32,20 +32,26 @@ namespace
     EXPECT_FALSE(Widget<QWidget>("m_pageSettings")->isEnabled());
 
     const fs::path gone = AddLibrary(Demo, "orvdemogone.orvalg.so");
+    // A library of no algorithm is listed under its file name: here one with markup.
+    const std::string marked = "x<b>y&amp;.orvalg.so";
+    AddLibrary(NullFactory, marked);
     const struct
     {
       const char *what;
-      fs::path library;
+      fs::path library; // empty: no pick
       bool deleteBeforeLoad;
+      std::string selectedName;
       std::string error; // empty: loads
       const char *loadedName;
     } cases[] = {
-      {"no pick yet", fs::path(), false, NoAlgorithmToLoadText, "no algorithm loaded!"},
-      {"the demo", m_Algorithms.Path() / Demo, false, "", orv::demo::AlgorithmName},
-      {"a library whose factory gives none", m_Algorithms.Path() / NullFactory, false, CannotLoadAlgorithmText, orv::demo::AlgorithmName},
-      {"a library deleted after the pick", gone, true,
+      {"no pick yet", fs::path(), false, "TextLabel", NoAlgorithmToLoadText, "no algorithm loaded!"},
+      {"the demo", m_Algorithms.Path() / Demo, false, orv::demo::AlgorithmName, "", orv::demo::AlgorithmName},
+      {"a library whose factory gives none", m_Algorithms.Path() / NullFactory, false, NullFactory, CannotLoadAlgorithmText,
+       orv::demo::AlgorithmName},
+      {"the same with markup in its name", m_Algorithms.Path() / marked, false, marked, CannotLoadAlgorithmText, orv::demo::AlgorithmName},
+      {"a library deleted after the pick", gone, true, orv::demo::AlgorithmName,
        "Cannot open the algorithm library \"" + gone.string() + "\": it is no regular file", orv::demo::AlgorithmName},
-      {"the iterative algorithm", m_Algorithms.Path() / Iterative, false, "", orv::testlatch::AlgorithmName},
+      {"the iterative algorithm", m_Algorithms.Path() / Iterative, false, orv::testlatch::AlgorithmName, "", orv::testlatch::AlgorithmName},
     };
     for (const auto &c : cases)
     {
@@ -57,14 +63,11 @@ namespace
       else
       {
         Pick(c.library);
-        EXPECT_EQ(Shown("m_lbSelectedAlgorithm").toStdString(),
-                  c.library == gone || c.library.filename() == Demo ? orv::demo::AlgorithmName
-                  : c.library.filename() == Iterative              ? orv::testlatch::AlgorithmName
-                                                                   : NullFactory);
         if (c.deleteBeforeLoad)
           fs::remove(c.library);
         Click(Widget<QPushButton>("m_pbLoadSelected"));
       }
+      EXPECT_EQ(Shown("m_lbSelectedAlgorithm").toStdString(), c.selectedName);
       EXPECT_EQ(Shown("m_lbLoadedAlgorithmName").toStdString(), c.loadedName);
       if (c.error.empty())
       {
