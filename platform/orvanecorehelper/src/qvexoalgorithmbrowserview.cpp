@@ -8,7 +8,6 @@
 
 #include "qvexoalgorithmprofileviewer.h"
 #include "veltraextensiontype.h"
-#include "veltraiworkbenchwindow.h"
 #include "vexoorvalgorithminfoselection.h"
 #include "vexoorvanecorehelper.h"
 
@@ -100,9 +99,6 @@ void QvexoAlgorithmBrowserView::OnPickChanged()
     if (m_AlgorithmList->topLevelItem(row)->isSelected())
       picked.push_back(m_Infos[static_cast<std::size_t>(row)]);
   m_Profile->updateInfo(picked.empty() ? nullptr : picked.front().GetPointer());
-  const veltra::IWorkbenchPartSite::Pointer site = this->GetSite();
-  if (site.IsNull() || site->GetWorkbenchWindow().IsNull())
-    return;
-  site->GetWorkbenchWindow()->GetSelectionService()->Publish(veltra::IWorkbenchPart::Pointer(this),
-                                                             veltra::ISelection::ConstPointer(new vexo::ORVAlgorithmInfoSelection(picked)));
+  if (veltra::ISelectionService *service = this->GetSelectionService())
+    service->Publish(veltra::IWorkbenchPart::Pointer(this), veltra::ISelection::ConstPointer(new vexo::ORVAlgorithmInfoSelection(picked)));
 }

@@ -19,7 +19,6 @@
 #include "qvexomappingjob.h"
 #include "qvexoregistrationjob.h"
 #include "quolog.h"
-#include "veltraiworkbenchwindow.h"
 #include "vexocoreimage.h"
 #include "vexoorvalgorithminfoselection.h"
 #include "vexoorvanecorehelper.h"
@@ -42,14 +41,6 @@ namespace
   }
 
   QString Escaped(const std::string &text) { return QString::fromStdString(text).toHtmlEscaped(); }
-
-  veltra::ISelectionService *SelectionServiceOf(const veltra::IWorkbenchPartSite::Pointer &site)
-  {
-    if (site.IsNull())
-      return nullptr;
-    const veltra::IWorkbenchWindow::Pointer window = site->GetWorkbenchWindow();
-    return window.IsNotNull() ? window->GetSelectionService() : nullptr;
-  }
 } // namespace
 
 QvexoOrvaneBatchProcessor::QvexoOrvaneBatchProcessor()
@@ -61,7 +52,7 @@ QvexoOrvaneBatchProcessor::QvexoOrvaneBatchProcessor()
 QvexoOrvaneBatchProcessor::~QvexoOrvaneBatchProcessor()
 {
   this->StopJobs();
-  if (veltra::ISelectionService *service = SelectionServiceOf(this->GetSite()))
+  if (veltra::ISelectionService *service = this->GetSelectionService())
     if (m_SelectionListener != nullptr)
       service->RemoveSelectionListener(m_SelectionListener.get());
   // In reverse declaration order: the algorithm goes before the library that holds its code.
@@ -126,7 +117,7 @@ void QvexoOrvaneBatchProcessor::CreateQtPartControl(QWidget *parent)
   for (QLabel *label : {m_Controls.m_lbLoadedAlgorithmName, m_Controls.m_lbSelectedAlgorithm, m_Controls.m_lbTargetName})
     label->setForegroundRole(QPalette::WindowText);
 
-  veltra::ISelectionService *service = SelectionServiceOf(this->GetSite());
+  veltra::ISelectionService *service = this->GetSelectionService();
   // A listener made before is unregistered before it goes.
   if (m_SelectionListener != nullptr && service != nullptr)
     service->RemoveSelectionListener(m_SelectionListener.get());
