@@ -7,6 +7,9 @@
 #include <QMetaObject>
 #include <QTableWidget>
 
+#include <limits>
+
+#include "quolog.h"
 #include "qvexoorvanebatchprocessor.h"
 #include "vexoorvregistrationwrapper.h"
 
@@ -30,6 +33,16 @@ namespace
     EXPECT_EQ(Shown("m_lbLoadedAlgorithmName"), QStringLiteral("no algorithm loaded!"));
     EXPECT_FALSE(Widget<QWidget>("m_pageExecution")->isEnabled());
     EXPECT_FALSE(Widget<QWidget>("m_pageSettings")->isEnabled());
+
+    {
+      // An error is also a quolog error record of the view's Error.
+      quolog::ScopedCapture log;
+      ASSERT_TRUE(QMetaObject::invokeMethod(view, "OnLoadAlgorithmButtonPushed"));
+      ASSERT_EQ(log.Messages().size(), 1u);
+      EXPECT_EQ(log.Messages()[0].level, quolog::Error);
+      EXPECT_EQ(log.Messages()[0].function, "QvexoOrvaneBatchProcessor::Error");
+      EXPECT_EQ(log.Messages()[0].text, NoAlgorithmToLoadText);
+    }
 
     const fs::path gone = AddLibrary(Demo, "orvdemogone.orvalg.so");
     // A library of no algorithm is listed under its file name: here one with markup.
@@ -212,5 +225,30 @@ namespace
     name->setText(QStringLiteral("mine"));
     Select({image});
     EXPECT_EQ(name->text(), QStringLiteral("Reg #4"));
+  }
+  using OrvaneBatchSlotTest = BatchTest;
+
+  TEST_F(OrvaneBatchSlotTest, ASecondPartControlReplacesItsListenerAndBigCountsAreClamped)
+  {
+    QObject *object = OpenBatchView();
+    ASSERT_NE(object, nullptr);
+    // Built again on another parent: the first listener is unregistered before it goes (a pick
+    // in the browser would otherwise reach a deleted listener).
+    QWidget other;
+    workbench->GetWindow().FindView(BatchView)->CreatePartControl(&other);
+    Pick(Demo);
+    auto *selected = other.findChild<QLabel *>(QStringLiteral("m_lbSelectedAlgorithm"));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(selected->text()).toPlainText().toStdString(), orv::demo::AlgorithmName);
+
+    // An iteration count beyond int shows as int's largest, not as a wrapped negative number.
+    auto *iterations = other.findChild<QProgressBar *>(QStringLiteral("m_progBarIteration"));
+    ASSERT_NE(iterations, nullptr);
+    iterations->setRange(0, 0); // an iterative algorithm without a maximum
+    ASSERT_TRUE(QMetaObject::invokeMethod(object, "OnAlgorithmIterated", Q_ARG(QString, QStringLiteral("far on")), Q_ARG(bool, true),
+                                          Q_ARG(unsigned long, 1ul << 40)));
+    EXPECT_EQ(iterations->value(), std::numeric_limits<int>::max());
+    // The view goes before the widgets it was built on last.
+    workbench->GetWindow().HideView(workbench->GetWindow().FindView(BatchView));
   }
 } // namespace
