@@ -13,7 +13,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <ostream>
 #include <string>
+
+/** GoogleTest prints a QString (and so a QStringList) as its text, not as UTF-16 code units. */
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace vexotest
 {

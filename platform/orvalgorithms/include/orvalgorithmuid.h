@@ -15,6 +15,8 @@ namespace orv
       explicit UID(std::string name = std::string()) : m_Name(std::move(name)) {}
 
       const std::string &getName() const { return m_Name; }
+      /** The UID as text, as views show it: the name. */
+      std::string toStr() const { return m_Name; }
 
     private:
       std::string m_Name;

@@ -16,6 +16,10 @@ namespace orv
     /** Base of every registration algorithm: it receives a moving and a target image and determines
      *  the registration that carries the moving image onto the target image.
      *
+     *  What an algorithm offers beyond that it shows through the facets of orvalgorithmfacets.h,
+     *  found by dynamic cast; while it runs it may raise the events of orvalgorithmevents.h
+     *  (status, iterations, resolution levels) in the thread that runs it.
+     *
      *  Images reach an algorithm as ImageType<2> or ImageType<3> (float voxels on the image's own
      *  grid, in world coordinates); an algorithm refuses what it cannot register. Failures are
      *  std::exception with a message for the user; no algorithm throws the framework core's
@@ -37,6 +41,11 @@ namespace orv
       static unsigned int getImageDimension(const itk::DataObject *image);
 
       virtual UID getUID() const = 0;
+
+      /** The dimension of the target image the algorithm registers onto (the moving images' too
+       *  for the algorithms of this framework). 3 unless an algorithm says otherwise: the
+       *  registrations algorithms return are 3-D (orvtransformregistration.h). */
+      virtual unsigned int getTargetDimensions() const { return 3; }
 
       /** The image that is carried onto the target; null clears it. */
       void setMovingImage(const itk::DataObject *image);

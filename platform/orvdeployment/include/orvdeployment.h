@@ -126,6 +126,13 @@ namespace orv
       DLLInfoListType m_LibraryInfos;
     };
 
+    /** The folders every program of the suite searches for algorithm libraries: the home folder
+     *  (HOME) and the folder of the running program's own file, in this order; a folder that is
+     *  unknown is left out. The program's file comes from the kernel (/proc/self/exe), not from the
+     *  command line: a bare program name would give an empty text, which means the working folder,
+     *  never searched. */
+    std::vector<std::string> getDefaultAlgorithmFolders();
+
     /** Opens the algorithm library at `libraryFilePath` (a regular file). std::runtime_error naming
      *  the file and the reason when it cannot be opened. */
     DLLHandle::Pointer openDeploymentDLL(const std::string &libraryFilePath);

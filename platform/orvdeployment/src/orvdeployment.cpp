@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -131,6 +132,19 @@ namespace orv
       }
       m_LibraryInfos.swap(infos);
       this->Modified();
+    }
+
+    std::vector<std::string> getDefaultAlgorithmFolders()
+    {
+      std::vector<std::string> folders;
+      const char *home = std::getenv("HOME");
+      if (home != nullptr && *home != '\0')
+        folders.emplace_back(home);
+      std::error_code error;
+      const fs::path program = fs::read_symlink("/proc/self/exe", error);
+      if (!error && program.has_parent_path())
+        folders.push_back(program.parent_path().string());
+      return folders;
     }
 
     DLLHandle::Pointer openDeploymentDLL(const std::string &libraryFilePath)

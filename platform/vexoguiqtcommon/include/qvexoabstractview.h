@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "VexoGuiQtCommonExport.h"
+#include "veltraselection.h"
 #include "veltraworkbenchpart.h"
 #include "vexodatanode.h"
 #include "vexodatastorage.h"
@@ -57,6 +58,8 @@ protected:
   vexo::DataStorage::Pointer GetDataStorage() const;
   /** The view of the render windows; null: this workbench has none. */
   vexo::IRenderWindowPart *GetRenderWindowPart() const;
+  /** The selection service of the window that shows the view; null before Init. */
+  veltra::ISelectionService *GetSelectionService() const;
 
 private:
   class SelectionListener;

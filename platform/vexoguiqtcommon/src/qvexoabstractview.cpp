@@ -57,13 +57,13 @@ QvexoAbstractView::QvexoAbstractView() : m_SelectionListener(std::make_unique<Se
 
 QvexoAbstractView::~QvexoAbstractView()
 {
-  if (veltra::ISelectionService *service = SelectionServiceOf(this->GetViewSite()))
+  if (veltra::ISelectionService *service = this->GetSelectionService())
     service->RemoveSelectionListener(m_SelectionListener.get());
 }
 
 void QvexoAbstractView::Init(veltra::IViewSite::Pointer site)
 {
-  if (veltra::ISelectionService *service = SelectionServiceOf(this->GetViewSite()))
+  if (veltra::ISelectionService *service = this->GetSelectionService())
     service->RemoveSelectionListener(m_SelectionListener.get());
   QtViewPart::Init(site);
   if (veltra::ISelectionService *service = SelectionServiceOf(site))
@@ -88,3 +88,5 @@ void QvexoAbstractView::OnSelectionChanged(veltra::IWorkbenchPart::Pointer, cons
 vexo::DataStorage::Pointer QvexoAbstractView::GetDataStorage() const { return vexo::GetWorkbenchDataStorage(); }
 
 vexo::IRenderWindowPart *QvexoAbstractView::GetRenderWindowPart() const { return nullptr; }
+
+veltra::ISelectionService *QvexoAbstractView::GetSelectionService() const { return SelectionServiceOf(this->GetViewSite()); }

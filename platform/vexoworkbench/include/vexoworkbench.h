@@ -19,7 +19,8 @@ namespace veltra
 
 namespace vexo
 {
-  /** The plug-ins built into the program, started before any plug-in library. */
+  /** The plug-ins built into the program, started before any plug-in library (the third,
+   *  "org.vexo.orvane.core.helper" with the algorithm browser, is vexoorvanecorehelper.h's). */
   constexpr const char *CommonPluginId = "org.vexo.gui.qt.common";
   constexpr const char *DataManagerPluginId = "org.vexo.gui.qt.datamanager";
 

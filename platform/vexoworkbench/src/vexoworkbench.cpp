@@ -7,6 +7,7 @@
 #include "veltraextensionregistry.h"
 #include "veltraextensiontype.h"
 #include "veltraworkbenchwindow.h"
+#include "vexoorvanecorehelper.h"
 #include "vexostatusbar.h"
 
 #include <QStatusBar>
@@ -41,6 +42,7 @@ namespace vexo
   struct Workbench::BuiltIns
   {
     DataManagerActivator dataManager;
+    OrvaneCoreHelperActivator orvaneCoreHelper;
     WindowStatusBar statusBar;
   };
 
@@ -53,6 +55,7 @@ namespace vexo
     SetWorkbenchDataStorage(m_DataStorage);
     m_Framework->installBuiltIn(QString::fromLatin1(CommonPluginId));
     m_Framework->installBuiltIn(QString::fromLatin1(DataManagerPluginId), &m_BuiltIns->dataManager);
+    m_Framework->installBuiltIn(QString::fromLatin1(OrvaneCoreHelperPluginId), &m_BuiltIns->orvaneCoreHelper);
     m_Window = std::make_unique<veltra::WorkbenchWindow>(m_Registry.get());
     m_Window->setWindowTitle(QStringLiteral("Vexo Workbench"));
     m_BuiltIns->statusBar.window = m_Window.get();

@@ -1,6 +1,7 @@
 // VexoWorkbench: the desktop application. Opens the given images (and a segmentation) in the data
-// manager, loads the plug-ins beside the program and in the folders given, and runs, or writes a
-// screenshot of each open view and ends.
+// manager, loads the plug-ins beside the program and in the folders given, lets the algorithm
+// browser search the algorithm folders given too, and runs, or writes a screenshot of each open
+// view and ends.
 
 #include <QApplication>
 #include <QDockWidget>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ctkpluginframework.h"
@@ -25,6 +27,7 @@
 #include "vexoexception.h"
 #include "vexoimageaccessor.h"
 #include "vexolabelsetimage.h"
+#include "vexoorvanecorehelper.h"
 #include "vexoprogramframe.h"
 #include "vexoworkbench.h"
 
@@ -37,6 +40,7 @@ namespace
   constexpr const char *NoImageText = "The file holds no image";
   constexpr const char *NotALabelImageText = "The segmentation is not a label image";
   constexpr const char *MissingPluginFolderText = "The plug-in folder does not exist";
+  constexpr const char *MissingAlgorithmFolderText = "The algorithm folder does not exist";
   constexpr const char *UnknownViewText = "No started plug-in declares the view";
   constexpr const char *ViewIdNotAFileNameText = "The view id cannot name a screenshot file";
   constexpr const char *ViewNotOpenedText = "The view could not be opened";
@@ -45,17 +49,19 @@ namespace
   constexpr int ExposeTimeoutMilliseconds = 10000;
 
   /** The options that take a value; every other argument that does not start with "-" is an image. */
-  const char *const ValueOptions[] = {"--segmentation", "--plugin-folder", "--open", "--screenshot"};
+  const char *const ValueOptions[] = {"--segmentation", "--plugin-folder", "--algorithm-folder", "--open", "--screenshot"};
 
   struct Arguments
   {
     std::vector<std::string> images;
     std::vector<std::string> pluginFolders;
+    std::vector<std::string> algorithmFolders;
     /** The program name and the options for the parser. */
     std::vector<std::string> options;
   };
 
-  /** The images and plug-in folders (the parser keeps one value per option) apart from the rest. */
+  /** The images, plug-in and algorithm folders (the parser keeps one value per option) apart from
+   *  the rest. */
   Arguments SplitArguments(int argc, char *argv[])
   {
     Arguments arguments;
@@ -72,6 +78,11 @@ namespace
       if (argument == "--plugin-folder" && i + 1 < argc)
       {
         arguments.pluginFolders.emplace_back(argv[++i]);
+        continue;
+      }
+      if (argument == "--algorithm-folder" && i + 1 < argc)
+      {
+        arguments.algorithmFolders.emplace_back(argv[++i]);
         continue;
       }
       arguments.options.push_back(argument);
@@ -135,12 +146,15 @@ namespace
     vexo::SetUpParser(parser,
                       {"Vexo Workbench",
                        "Application",
-                       "The desktop application: IMAGE... [--segmentation FILE] [--plugin-folder DIR]... [--open VIEW_ID] [--screenshot DIR]. "
-                       "The images and the segmentation are listed in the data manager; the plug-ins beside the program and in the "
-                       "folders given add views."});
+                       "The desktop application: IMAGE... [--segmentation FILE] [--plugin-folder DIR]... [--algorithm-folder DIR]... "
+                       "[--open VIEW_ID] [--screenshot DIR]. The images and the segmentation are listed in the data manager; the "
+                       "plug-ins beside the program and in the folders given add views; the algorithm browser lists the registration "
+                       "algorithms of the home folder, the program's folder and the algorithm folders given."});
     vexo::AddHelpOption(parser);
     parser.addArgument("segmentation", "", vexoCommandLineParser::File, "Segmentation:", "label image shown as a segmentation of the first image");
     parser.addArgument("plugin-folder", "", vexoCommandLineParser::Directory, "Plug-in folder:", "a further folder of plug-in libraries (repeatable)");
+    parser.addArgument("algorithm-folder", "", vexoCommandLineParser::Directory, "Algorithm folder:",
+                       "a further folder of registration algorithm libraries (repeatable)");
     parser.addArgument("open", "", vexoCommandLineParser::String, "View:", "id of a view to open at start");
     parser.addArgument("screenshot", "", vexoCommandLineParser::Directory, "Screenshot folder:",
                        "write each open view to DIR/<view id>.png and end (off screen unless QT_QPA_PLATFORM is set)");
@@ -161,6 +175,15 @@ namespace
       if (!QFileInfo(QString::fromStdString(folder)).isDir())
         throw vexo::ProgramFailure(MissingPluginFolderText, Detail("plugin-folder", "folder", folder));
       pluginFolders.append(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+    }
+    std::vector<std::string> algorithmFolders;
+    for (const std::string &folder : arguments.algorithmFolders)
+    {
+      std::error_code error;
+      if (!fs::is_directory(folder, error))
+        throw vexo::ProgramFailure(MissingAlgorithmFolderText, Detail("algorithm-folder", "folder", folder));
+      // The browser searches absolute folders only: a relative one would follow the working folder.
+      algorithmFolders.push_back(fs::absolute(folder).lexically_normal().string());
     }
 
     std::vector<std::string> shownViews = {vexo::DataManagerViewId};
@@ -211,6 +234,7 @@ namespace
     char *qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     QvexoRegisterClasses();
+    vexo::SetAdditionalAlgorithmFolders(algorithmFolders);
     int exitCode = 0;
     {
       vexo::Workbench workbench(storage);

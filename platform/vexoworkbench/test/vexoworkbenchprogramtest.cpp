@@ -112,6 +112,8 @@ namespace
       {"a missing screenshot folder", {"ct.nrrd", "--screenshot", "missing"}, 1, {"missing"}},
       {"a view id that is no file name", {"--open", "../escape", "--screenshot", "shots"}, 1, {"../escape"}},
       {"a missing plug-in folder", {"--plugin-folder", "nowhere", "--screenshot", "shots"}, 1, {"nowhere"}},
+      {"a missing algorithm folder", {"--algorithm-folder", "nowhere", "--screenshot", "shots"}, 1,
+       {"The algorithm folder does not exist", "nowhere"}},
       {"help", {"--help"}, 0, {}},
     };
     for (const Case &c : cases)
@@ -124,6 +126,22 @@ namespace
       EXPECT_TRUE(FilesIn(m_Folder.Path() / "shots") == earlier);
     }
     EXPECT_FALSE(fs::exists(m_Folder.Path() / "missing"));
+  }
+
+  TEST_F(WorkbenchProgramTest, TheAlgorithmBrowserListsTheAlgorithmFoldersGiven)
+  {
+    // A relative folder is taken from the working folder at start and searched as absolute.
+    fs::create_directories(m_Folder.Path() / "algorithms");
+    fs::copy_file(fs::path(TEST_ALGORITHM_FOLDER) / "orvdemocentroid.orvalg.so", m_Folder.Path() / "algorithms" / "orvdemocentroid.orvalg.so");
+    const std::string browser = "org.vexo.views.orvane.algorithm.browser";
+    const vexotest::ProgramRun run = Run({"--algorithm-folder", "algorithms", "--open", browser, "--screenshot", "shots"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const fs::path shot = m_Folder.Path() / "shots" / (browser + ".png");
+    const QSize size = vexotest::PngSize(shot.string());
+    ASSERT_TRUE(size.isValid()) << shot;
+    // Kept in the build folder for a look: the demo is listed with its library.
+    fs::create_directories("screenshots");
+    fs::copy_file(shot, fs::path("screenshots") / ("host-" + browser + ".png"), fs::copy_options::overwrite_existing);
   }
 
   TEST_F(WorkbenchProgramTest, AFullDiskFailsTheRunAndKeepsTheEarlierScreenshot)

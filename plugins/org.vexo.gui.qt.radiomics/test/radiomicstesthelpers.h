@@ -26,6 +26,7 @@
 #include "qvexodatastoragecombobox.h"
 #include "vexodatanode.h"
 #include "vexodatastorage.h"
+#include "vexoguiclicks.h"
 #include "vexoguitesting.h"
 #include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
@@ -75,16 +76,6 @@ namespace radiomicstest
     return std::vector<double>(first, first + values->GetLargestPossibleRegion().GetNumberOfPixels());
   }
 
-  inline vexo::DataNode::Pointer AddNode(vexo::DataStorage *storage, const std::string &name, vexo::BaseData *data,
-                                         vexo::DataNode *parent = nullptr)
-  {
-    auto node = vexo::DataNode::New();
-    node->SetName(name);
-    node->SetData(data);
-    storage->Add(node, parent);
-    return node;
-  }
-
   /** The names of the nodes below `parent`, in the order they were added. */
   inline std::vector<std::string> ChildNames(vexo::DataStorage *storage, const vexo::DataNode *parent)
   {
@@ -93,15 +84,6 @@ namespace radiomicstest
     for (const vexo::DataNode::Pointer &child : *children)
       names.push_back(child->GetName());
     return names;
-  }
-
-  /** A widget of the open views by object name; fails the test when there is none. */
-  template <class T>
-  T *Widget(const char *objectName)
-  {
-    T *widget = vexotest::FindWidget<T>(QString::fromLatin1(objectName));
-    EXPECT_NE(widget, nullptr) << objectName;
-    return widget;
   }
 
   /** The selector of input `input` of a layout, or of a widget's layout, found by name: its item
@@ -123,48 +105,11 @@ namespace radiomicstest
     return nullptr;
   }
 
-  /** Brings `widget` onto the screen: the tab, tool-box page and scrolled place that hold it. */
-  inline void Reveal(QWidget *widget)
-  {
-    for (QWidget *child = widget, *parent = widget->parentWidget(); parent != nullptr; child = parent, parent = parent->parentWidget())
-    {
-      if (auto *pages = qobject_cast<QStackedWidget *>(parent))
-      {
-        if (auto *tabs = qobject_cast<QTabWidget *>(pages->parentWidget()))
-          tabs->setCurrentWidget(child);
-        else
-          pages->setCurrentWidget(child);
-      }
-      if (auto *toolBox = qobject_cast<QToolBox *>(parent->parentWidget() != nullptr ? parent->parentWidget()->parentWidget() : nullptr))
-        if (toolBox->indexOf(child) >= 0)
-          toolBox->setCurrentWidget(child);
-    }
-    QApplication::processEvents();
-    for (QWidget *parent = widget->parentWidget(); parent != nullptr; parent = parent->parentWidget())
-      if (auto *scroll = qobject_cast<QScrollArea *>(parent))
-        scroll->ensureWidgetVisible(widget);
-    QApplication::processEvents();
-  }
-
-  /** A user's click on a button or check box (on its indicator), wherever the view shows it. */
-  inline void Click(QAbstractButton *button)
-  {
-    ASSERT_NE(button, nullptr);
-    Reveal(button);
-    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " " << button->text().toStdString();
-    if (qobject_cast<QCheckBox *>(button) != nullptr)
-      QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->height() / 2, button->height() / 2));
-    else
-      QTest::mouseClick(button, Qt::LeftButton);
-  }
-
-  /** Clicks `box` when its state differs from `checked`. */
-  inline void SetTicked(QAbstractButton *box, bool checked)
-  {
-    if (box->isChecked() != checked)
-      Click(box);
-    EXPECT_EQ(box->isChecked(), checked) << box->text().toStdString();
-  }
+  using vexotest::AddNode;
+  using vexotest::Click;
+  using vexotest::Reveal;
+  using vexotest::SetTicked;
+  using vexotest::Widget;
 } // namespace radiomicstest
 
 #endif

@@ -3,11 +3,8 @@
 // saves it. Algorithm libraries are looked for in the home folder and in the program's own folder,
 // never in the working folder: opening a library runs its code.
 
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "orvaneregtexts.h"
@@ -21,24 +18,7 @@ US_INITIALIZE_MODULE("main")
 
 namespace
 {
-  namespace fs = std::filesystem;
   using namespace vexo::orvanereg;
-
-  /** The home folder (HOME) and the folder of the program's own file, in this order; a folder that
-   *  is unknown is left out. The program's file comes from the kernel, not from the first argument:
-   *  a bare program name would give an empty text, which means the working folder. */
-  std::vector<std::string> AlgorithmFolders()
-  {
-    std::vector<std::string> folders;
-    const char *home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0')
-      folders.emplace_back(home);
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error && program.has_parent_path())
-      folders.push_back(program.parent_path().string());
-    return folders;
-  }
 
   void PrintLists(const orv::deployment::DLLDirectoryBrowser::DLLInfoListType &algorithms)
   {
@@ -63,7 +43,7 @@ namespace
     parser.addArgument("interpolation", "interp", vexoCommandLineParser::Int, "Reader ID", "Reader Name", us::Any(), true);
 
     auto browser = orv::deployment::DLLDirectoryBrowser::New();
-    for (const std::string &folder : AlgorithmFolders())
+    for (const std::string &folder : orv::deployment::getDefaultAlgorithmFolders())
       browser->addDLLSearchLocation(folder);
     browser->update();
     const orv::deployment::DLLDirectoryBrowser::DLLInfoListType &algorithms = browser->getLibraryInfos();
