@@ -359,6 +359,26 @@ namespace vexo_hostile
         TIFFClose(file);
       }
       cases.push_back({"tiff date shorter than its format", dated, "TIFF date"});
+      // A volume whose second page is narrower than its first, written by libtiff itself.
+      const fs::path pages = folder / "pages.tif";
+      if (TIFF *file = TIFFOpen(pages.c_str(), "w"))
+      {
+        for (std::uint32_t width : {8u, 2u})
+        {
+          TIFFSetField(file, TIFFTAG_IMAGEWIDTH, width);
+          TIFFSetField(file, TIFFTAG_IMAGELENGTH, 8);
+          TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 16);
+          TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1);
+          TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+          TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 8);
+          TIFFSetField(file, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+          Bytes pixels = Garbage(2 * 8 * width);
+          TIFFWriteEncodedStrip(file, 0, pixels.data(), static_cast<tmsize_t>(pixels.size()));
+          TIFFWriteDirectory(file);
+        }
+        TIFFClose(file);
+      }
+      cases.push_back({"tiff volume whose pages differ in width", pages, "page 2"});
     }
 
     // DICOM.

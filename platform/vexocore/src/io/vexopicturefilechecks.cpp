@@ -145,6 +145,33 @@ namespace vexo
         return true;
       }
 
+      /** What ITK's TIFF reader takes from the first page for all pages. */
+      struct TiffPageLayout
+      {
+        std::uint32_t width = 0, length = 0;
+        std::uint16_t bitsPerSample = 0, samplesPerPixel = 0, sampleFormat = 0, planarConfiguration = 0, photometric = 0;
+
+        bool operator==(const TiffPageLayout &other) const
+        {
+          return width == other.width && length == other.length && bitsPerSample == other.bitsPerSample &&
+                 samplesPerPixel == other.samplesPerPixel && sampleFormat == other.sampleFormat &&
+                 planarConfiguration == other.planarConfiguration && photometric == other.photometric;
+        }
+      };
+
+      TiffPageLayout TiffPageLayoutOf(TIFF *tiff)
+      {
+        TiffPageLayout layout;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.length);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout.bitsPerSample);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samplesPerPixel);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &layout.sampleFormat);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &layout.planarConfiguration);
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout.photometric);
+        return layout;
+      }
+
       template <class T>
       T LittleEndian(const unsigned char *bytes)
       {
@@ -221,6 +248,12 @@ namespace vexo
       char *date = nullptr;
       if (TIFFGetField(tiff.get(), TIFFTAG_DATETIME, &date) == 1 && date != nullptr && std::strlen(date) < 19)
         throw CheckFailure() << "the TIFF date \"" << date << "\" has " << std::strlen(date) << " characters, not the 19 of its format";
+      // ITK's reader reads every page of a volume with the first page's layout: a page of another
+      // size or sample layout would be read past the end of the row buffer libtiff sizes for it.
+      const TiffPageLayout first = TiffPageLayoutOf(tiff.get());
+      for (int page = 2; TIFFReadDirectory(tiff.get()) == 1; ++page)
+        if (!(TiffPageLayoutOf(tiff.get()) == first))
+          throw CheckFailure() << "page " << page << " of the TIFF file has another size or sample layout than its first page";
     }
 
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
