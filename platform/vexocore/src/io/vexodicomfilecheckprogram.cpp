@@ -12,6 +12,7 @@
 #include <gdcmImageReader.h>
 #include <gdcmTrace.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -88,8 +90,8 @@ namespace
       std::error_code error;
       if (bytes / vexo::imagefilechecks::DeflateRatio > std::filesystem::file_size(file, error))
         return 3;
-      std::vector<char> pixels(bytes);
-      return image.GetBuffer(pixels.data()) ? 0 : 3;
+      const std::unique_ptr<char[]> pixels(new char[bytes]);
+      return image.GetBuffer(pixels.get()) ? 0 : 3;
     }
     catch (...)
     {
@@ -125,6 +127,9 @@ int main()
   // counts as a file that stops GDCM.
   __sanitizer_set_death_callback(EndStoppedByGdcm);
 #endif
+  // The buffers of one file serve the next: no fresh pages to map and clear for each file.
+  mallopt(M_MMAP_THRESHOLD, 1 << 28);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   gdcm::Trace::SetWarning(false);
   gdcm::Trace::SetError(false);
   gdcm::Trace::SetDebug(false);
