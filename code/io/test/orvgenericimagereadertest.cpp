@@ -450,3 +450,41 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
     EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
   }
 }
+
+TEST_F(GenericImageReaderTest, BrukerHeadersThatDeclareMoreThanTheyHoldAreRefused)
+{
+  // A scan's folder: 2dseq and visu_pars in pdata/1, the method two folders up.
+  const fs::path data = Path("scan/pdata/1/2dseq"), visuPars = Path("scan/pdata/1/visu_pars"), method = Path("scan/method");
+  fs::create_directories(data.parent_path());
+  orvtest::WriteBytes(data, std::string(32, '\x02'));
+  // 23 + 15 + 24 bytes, and the case's lines after them.
+  const std::string start = "##TITLE=Parameter List\n##JCAMPDX=4.24\n##$VisuCoreFrameCount=1\n";
+  const struct
+  {
+    const char *label;
+    std::string visuPars;
+    std::string reason;
+  } cases[] = {
+    {"an array of 10^8 values", start + "##$VisuCoreSize=( 100000000 )\n4 4\n##END=\n",
+     "the Bruker header \"" + visuPars.string() + "\" declares 100000000 values for VisuCoreSize, more than its 103 bytes can hold"},
+    {"a table of arrays", start + "##$VisuCoreOrientation=( 100000, 100000 )\n1\n##END=\n",
+     "the Bruker header \"" + visuPars.string() + "\" declares 10000000000 values for VisuCoreOrientation, more than its 113 bytes can hold"},
+    {"a million dimensions", start + "##$VisuCoreDim=1000000\n##END=\n",
+     "the Bruker header \"" + visuPars.string() + "\" gives VisuCoreDim = 1000000"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    orvtest::WriteBytes(visuPars, c.visuPars);
+    EXPECT_EQ("The file cannot be read. File: " + data.string() + "; Reason: " + c.reason, ErrorText(data));
+  }
+
+  // A header of sizes its bytes can hold reaches ITK's reader (which finds it incomplete).
+  orvtest::WriteBytes(visuPars, start + "##$VisuCoreDim=2\n##$VisuCoreSize=( 2 )\n4 4\n##END=\n");
+  EXPECT_THAT(ErrorText(data), HasSubstr("ITK ERROR"));
+  // The method file, which ITK's reader also parses, is a FIFO.
+  ASSERT_EQ(0, ::mkfifo(method.c_str(), 0600));
+  EXPECT_EQ("The file cannot be read. File: " + data.string() + "; Reason: the Bruker header \"" + method.string() +
+              "\" is not a regular file",
+            ErrorText(data));
+}
