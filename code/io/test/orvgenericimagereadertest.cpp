@@ -471,6 +471,10 @@ TEST_F(GenericImageReaderTest, BrukerHeadersThatDeclareMoreThanTheyHoldAreRefuse
      "the Bruker header \"" + visuPars.string() + "\" declares 10000000000 values for VisuCoreOrientation, more than its 113 bytes can hold"},
     {"a million dimensions", start + "##$VisuCoreDim=1000000\n##END=\n",
      "the Bruker header \"" + visuPars.string() + "\" gives VisuCoreDim = 1000000"},
+    {"sizes that do not end", start + "##$VisuCoreUnits=( 2, 65\n<mm> <mm>\n##END=\n",
+     "the Bruker header \"" + visuPars.string() + "\" gives VisuCoreUnits sizes that do not end: ( 2, 65"},
+    {"a string that does not end", start + "##$VisuCoreUnits=( 2, 65 )\n<mm> <m\n##$VisuCoreDim=2\n##END=\n",
+     "the Bruker header \"" + visuPars.string() + "\" gives VisuCoreUnits a string that does not end"},
   };
   for (const auto &c : cases)
   {
@@ -480,7 +484,7 @@ TEST_F(GenericImageReaderTest, BrukerHeadersThatDeclareMoreThanTheyHoldAreRefuse
   }
 
   // A header of sizes its bytes can hold reaches ITK's reader (which finds it incomplete).
-  orvtest::WriteBytes(visuPars, start + "##$VisuCoreDim=2\n##$VisuCoreSize=( 2 )\n4 4\n##END=\n");
+  orvtest::WriteBytes(visuPars, start + "##$VisuCoreDim=2\n##$VisuCoreSize=( 2 )\n4 4\n##$VisuCoreUnits=( 2, 65 )\n<m\nm> <mm>\n##END=\n");
   EXPECT_THAT(ErrorText(data), HasSubstr("ITK ERROR"));
   // The method file, which ITK's reader also parses, is a FIFO.
   ASSERT_EQ(0, ::mkfifo(method.c_str(), 0600));

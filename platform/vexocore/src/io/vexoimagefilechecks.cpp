@@ -636,22 +636,41 @@ namespace vexo
           throw CheckFailure() << "the Bruker header \"" << file.string() << "\" holds " << bytes << " bytes, more than a header";
         const std::uint64_t values = JcampValuesPerByte * bytes + 4096;
         std::ifstream stream(file, std::ios::binary);
+        // A string ("<mm>") may go on over lines, but ends before the next field: ITK's reader goes
+        // on making values after a string that does not end.
+        std::string key;
+        bool inString = false;
+        const auto scanStrings = [&](const std::string &text) {
+          for (char c : text)
+            inString = inString ? c != '>' : c == '<';
+        };
         for (std::string line; std::getline(stream, line);)
         {
-          const auto equals = line.find('=');
-          if (line.rfind("##", 0) != 0 || equals == std::string::npos)
+          if (line.rfind("##", 0) != 0)
+          {
+            scanStrings(line);
             continue;
-          const std::string key = Trimmed(line.substr(line[2] == '$' ? 3 : 2, equals - (line[2] == '$' ? 3 : 2)));
+          }
+          if (inString)
+            throw CheckFailure() << "the Bruker header \"" << file.string() << "\" gives " << key << " a string that does not end";
+          const auto equals = line.find('=');
+          if (equals == std::string::npos)
+            continue;
+          key = Trimmed(line.substr(line[2] == '$' ? 3 : 2, equals - (line[2] == '$' ? 3 : 2)));
           const std::string value = Trimmed(line.substr(equals + 1));
+          scanStrings(value);
           long long number = 0;
           // ITK's reader sizes tables by these counts.
           if ((key == "VisuCoreDim" && (!ReadWholeNumber(value, number) || number < 1 || number > 3)) ||
               (key == "VisuFGOrderDescDim" && (!ReadWholeNumber(value, number) || number < 0 || number > 16)))
             throw CheckFailure() << "the Bruker header \"" << file.string() << "\" gives " << key << " = " << value;
-          // An array's sizes, "( 2, 65 )": ITK's reader makes as many values as they declare.
-          const auto close = value.find(')');
-          if (value.empty() || value[0] != '(' || close == std::string::npos)
+          // An array's sizes, "( 2, 65 )": ITK's reader makes as many values as they declare, and
+          // goes on making values after sizes that do not end.
+          if (value.empty() || value[0] != '(')
             continue;
+          const auto close = value.find(')');
+          if (close == std::string::npos)
+            throw CheckFailure() << "the Bruker header \"" << file.string() << "\" gives " << key << " sizes that do not end: " << value;
           std::string sizes = value.substr(1, close - 1);
           std::replace(sizes.begin(), sizes.end(), ',', ' ');
           std::uint64_t declared = 1;
@@ -667,6 +686,8 @@ namespace vexo
             throw CheckFailure() << "the Bruker header \"" << file.string() << "\" declares " << declared << " values for " << key
                                  << ", more than its " << bytes << " bytes can hold";
         }
+        if (inString)
+          throw CheckFailure() << "the Bruker header \"" << file.string() << "\" gives " << key << " a string that does not end";
       }
     } // namespace
 
