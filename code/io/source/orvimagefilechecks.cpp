@@ -63,9 +63,6 @@ namespace orv
             return {checks::CheckTiffFile, checks::CheckCompressedBound};
           if (format == "BMPImageIO")
             return {nullptr, checks::CheckBmpData};
-          // The probed file is the data file; the headers lie beside and above it.
-          if (format == "Bruker2dseqImageIO")
-            return {checks::CheckBrukerHeaderText, checks::CheckCompressedBound};
           // The voxels lie in a data file beside the header.
           if (format == "StimulateImageIO")
             return {checks::CheckStimulateHeaderText, checks::CheckStimulateData};

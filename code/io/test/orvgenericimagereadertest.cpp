@@ -361,7 +361,7 @@ TEST_F(GenericImageReaderTest, AFifoFailsAtOnce)
 TEST_F(GenericImageReaderTest, LoadingTheLibraryRegistersItsImageIOFactoriesInItsOrder)
 {
   const std::vector<std::string> expected = {
-    "BMPImageIOFactory",    "BioRadImageIOFactory",    "Bruker2dseqImageIOFactory", "GDCMImageIOFactory", "GE4ImageIOFactory",
+    "BMPImageIOFactory",    "BioRadImageIOFactory",    "GDCMImageIOFactory",        "GE4ImageIOFactory",
     "GE5ImageIOFactory",    "GiplImageIOFactory",      "HDF5ImageIOFactory",        "JPEGImageIOFactory", "LSMImageIOFactory",
     "MINCImageIOFactory",   "MRCImageIOFactory",       "MetaImageIOFactory",        "NiftiImageIOFactory", "NrrdImageIOFactory",
     "PNGImageIOFactory",    "StimulateImageIOFactory", "TIFFImageIOFactory",        "VTKImageIOFactory"};
@@ -429,6 +429,8 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
 
   orvtest::WriteBytes(Path("dims.spr"), "numDim: 23000\n" + header.substr(header.find('\n') + 1));
   orvtest::WriteBytes(Path("nodims.spr"), "numDim: many\n" + header.substr(header.find('\n') + 1));
+  orvtest::WriteBytes(Path("nocolon.spr"), header + "dataType WORD\n");
+  orvtest::WriteBytes(Path("longline.spr"), header + "fidName: " + std::string(291, 'f') + "\n");
   orvtest::WriteBytes(Path("missing.spr"), header + "stimFileName: nosuch.sdt\n");
   orvtest::WriteBytes(Path("self.spr"), header + "stimFileName: self.spr\n");
   orvtest::WriteBytes(Path("short.spr"), header);
@@ -440,6 +442,8 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
   } cases[] = {
     {"dims.spr", "the Stimulate header gives 23000 dimensions (1 to 4)"},
     {"nodims.spr", "the Stimulate header gives many dimensions (1 to 4)"},
+    {"nocolon.spr", "the Stimulate header holds a line without \":\": \"dataType WORD\""},
+    {"longline.spr", "the Stimulate header holds a line of 300 characters (at most 253)"},
     {"missing.spr", "the data file \"" + Path("nosuch.sdt").string() + "\" does not exist"},
     {"self.spr", "the header names itself as its data file \"" + Path("self.spr").string() + "\""},
     {"short.spr", "the file holds 40 bytes of voxels, its header declares 48 (the file is cut short or its header is wrong)"},
@@ -449,46 +453,4 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
     SCOPED_TRACE(c.file);
     EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
   }
-}
-
-TEST_F(GenericImageReaderTest, BrukerHeadersThatDeclareMoreThanTheyHoldAreRefused)
-{
-  // A scan's folder: 2dseq and visu_pars in pdata/1, the method two folders up.
-  const fs::path data = Path("scan/pdata/1/2dseq"), visuPars = Path("scan/pdata/1/visu_pars"), method = Path("scan/method");
-  fs::create_directories(data.parent_path());
-  orvtest::WriteBytes(data, std::string(32, '\x02'));
-  // 23 + 15 + 24 bytes, and the case's lines after them.
-  const std::string start = "##TITLE=Parameter List\n##JCAMPDX=4.24\n##$VisuCoreFrameCount=1\n";
-  const struct
-  {
-    const char *label;
-    std::string visuPars;
-    std::string reason;
-  } cases[] = {
-    {"an array of 10^8 values", start + "##$VisuCoreSize=( 100000000 )\n4 4\n##END=\n",
-     "the Bruker header \"" + visuPars.string() + "\" declares 100000000 values for VisuCoreSize, more than its 103 bytes can hold"},
-    {"a table of arrays", start + "##$VisuCoreOrientation=( 100000, 100000 )\n1\n##END=\n",
-     "the Bruker header \"" + visuPars.string() + "\" declares 10000000000 values for VisuCoreOrientation, more than its 113 bytes can hold"},
-    {"a million dimensions", start + "##$VisuCoreDim=1000000\n##END=\n",
-     "the Bruker header \"" + visuPars.string() + "\" gives VisuCoreDim = 1000000"},
-    {"sizes that do not end", start + "##$VisuCoreUnits=( 2, 65\n<mm> <mm>\n##END=\n",
-     "the Bruker header \"" + visuPars.string() + "\" gives VisuCoreUnits sizes that do not end: ( 2, 65"},
-    {"a string that does not end", start + "##$VisuCoreUnits=( 2, 65 )\n<mm> <m\n##$VisuCoreDim=2\n##END=\n",
-     "the Bruker header \"" + visuPars.string() + "\" gives VisuCoreUnits a string that does not end"},
-  };
-  for (const auto &c : cases)
-  {
-    SCOPED_TRACE(c.label);
-    orvtest::WriteBytes(visuPars, c.visuPars);
-    EXPECT_EQ("The file cannot be read. File: " + data.string() + "; Reason: " + c.reason, ErrorText(data));
-  }
-
-  // A header of sizes its bytes can hold reaches ITK's reader (which finds it incomplete).
-  orvtest::WriteBytes(visuPars, start + "##$VisuCoreDim=2\n##$VisuCoreSize=( 2 )\n4 4\n##$VisuCoreUnits=( 2, 65 )\n<m\nm> <mm>\n##END=\n");
-  EXPECT_THAT(ErrorText(data), HasSubstr("ITK ERROR"));
-  // The method file, which ITK's reader also parses, is a FIFO.
-  ASSERT_EQ(0, ::mkfifo(method.c_str(), 0600));
-  EXPECT_EQ("The file cannot be read. File: " + data.string() + "; Reason: the Bruker header \"" + method.string() +
-              "\" is not a regular file",
-            ErrorText(data));
 }

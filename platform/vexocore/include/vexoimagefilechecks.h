@@ -90,10 +90,6 @@ namespace vexo
     /** A Stimulate header (".spr") of 1 to 4 dimensions: ITK's reader sizes its tables by the square
      *  of the count it finds. */
     void CheckStimulateHeaderText(const std::string &path);
-    /** The JCAMP-DX headers of a Bruker data file (2dseq): visu_pars beside it and, when present,
-     *  ../../method, regular files whose counts and array sizes their bytes can hold; ITK's reader
-     *  makes as many values as an array declares. */
-    void CheckBrukerHeaderText(const std::string &path);
 
     /** After the header pass: throws unless the file's data holds `bytes` bytes of voxels. */
     void CheckNrrdData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);

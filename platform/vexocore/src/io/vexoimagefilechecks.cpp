@@ -595,10 +595,18 @@ namespace vexo
 
     void CheckStimulateHeaderText(const std::string &path)
     {
-      // ITK's reader takes the count of dimensions from any line that holds "numDim" and sizes its
-      // tables by its square.
+      // ITK's reader reads lines of at most 254 characters (a longer one stops its reading, which
+      // then does not end), reads each field's value after the line's ":" (a line without one is
+      // read from address 1), and takes the count of dimensions from any line that holds
+      // "numDim", sizing its tables by its square.
+      if (RegularFileSize(path, "the file") > MaximumHeaderBytes)
+        throw CheckFailure() << "the Stimulate header holds more than " << MaximumHeaderBytes << " bytes";
       for (const std::string &line : StimulateHeaderLines(path))
       {
+        if (line.size() >= 254)
+          throw CheckFailure() << "the Stimulate header holds a line of " << line.size() << " characters (at most 253)";
+        if (!Trimmed(line).empty() && line.find(':') == std::string::npos)
+          throw CheckFailure() << "the Stimulate header holds a line without \":\": \"" << line << "\"";
         if (line.find("numDim") == std::string::npos)
           continue;
         const std::vector<std::string> words = Words(line);
@@ -612,93 +620,6 @@ namespace vexo
     void CheckStimulateData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
       RefuseShortData(DataFileSize(path, StimulateDataFile(path)), bytes);
-    }
-
-    namespace
-    {
-      /** The JCAMP-DX headers that ITK's Bruker reader parses for the data file 2dseq. */
-      std::vector<fs::path> BrukerHeaders(const std::string &path)
-      {
-        const fs::path folder = fs::path(path).parent_path();
-        return {folder / "visu_pars", (folder / ".." / ".." / "method").lexically_normal()};
-      }
-
-      /** Text headers of several MiB are no headers. */
-      constexpr std::uint64_t MaximumJcampBytes = 16 << 20;
-      /** The values a header may declare for each of its bytes: a few bytes a value, or a run of
-       *  equal values in a few bytes ("@100*(0)"). */
-      constexpr std::uint64_t JcampValuesPerByte = 64;
-
-      void CheckJcampHeader(const fs::path &file)
-      {
-        const std::uint64_t bytes = RegularFileSize(file.string(), "the Bruker header");
-        if (bytes > MaximumJcampBytes)
-          throw CheckFailure() << "the Bruker header \"" << file.string() << "\" holds " << bytes << " bytes, more than a header";
-        const std::uint64_t values = JcampValuesPerByte * bytes + 4096;
-        std::ifstream stream(file, std::ios::binary);
-        // A string ("<mm>") may go on over lines, but ends before the next field: ITK's reader goes
-        // on making values after a string that does not end.
-        std::string key;
-        bool inString = false;
-        const auto scanStrings = [&](const std::string &text) {
-          for (char c : text)
-            inString = inString ? c != '>' : c == '<';
-        };
-        for (std::string line; std::getline(stream, line);)
-        {
-          if (line.rfind("##", 0) != 0)
-          {
-            scanStrings(line);
-            continue;
-          }
-          if (inString)
-            throw CheckFailure() << "the Bruker header \"" << file.string() << "\" gives " << key << " a string that does not end";
-          const auto equals = line.find('=');
-          if (equals == std::string::npos)
-            continue;
-          key = Trimmed(line.substr(line[2] == '$' ? 3 : 2, equals - (line[2] == '$' ? 3 : 2)));
-          const std::string value = Trimmed(line.substr(equals + 1));
-          scanStrings(value);
-          long long number = 0;
-          // ITK's reader sizes tables by these counts.
-          if ((key == "VisuCoreDim" && (!ReadWholeNumber(value, number) || number < 1 || number > 3)) ||
-              (key == "VisuFGOrderDescDim" && (!ReadWholeNumber(value, number) || number < 0 || number > 16)))
-            throw CheckFailure() << "the Bruker header \"" << file.string() << "\" gives " << key << " = " << value;
-          // An array's sizes, "( 2, 65 )": ITK's reader makes as many values as they declare, and
-          // goes on making values after sizes that do not end.
-          if (value.empty() || value[0] != '(')
-            continue;
-          const auto close = value.find(')');
-          if (close == std::string::npos)
-            throw CheckFailure() << "the Bruker header \"" << file.string() << "\" gives " << key << " sizes that do not end: " << value;
-          std::string sizes = value.substr(1, close - 1);
-          std::replace(sizes.begin(), sizes.end(), ',', ' ');
-          std::uint64_t declared = 1;
-          bool numbers = true;
-          for (const std::string &word : Words(sizes))
-          {
-            long long size = 0;
-            numbers = numbers && ReadWholeNumber(word, size) && size >= 0;
-            if (numbers)
-              declared = CheckedProduct(declared, static_cast<std::uint64_t>(size), "values");
-          }
-          if (numbers && declared > values)
-            throw CheckFailure() << "the Bruker header \"" << file.string() << "\" declares " << declared << " values for " << key
-                                 << ", more than its " << bytes << " bytes can hold";
-        }
-        if (inString)
-          throw CheckFailure() << "the Bruker header \"" << file.string() << "\" gives " << key << " a string that does not end";
-      }
-    } // namespace
-
-    void CheckBrukerHeaderText(const std::string &path)
-    {
-      for (const fs::path &header : BrukerHeaders(path))
-      {
-        std::error_code error;
-        if (fs::exists(header, error))
-          CheckJcampHeader(header);
-      }
     }
 
     void CheckCompressedBound(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
