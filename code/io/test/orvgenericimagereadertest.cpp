@@ -454,3 +454,35 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
     EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
   }
 }
+
+TEST_F(GenericImageReaderTest, BioRadAndMrcHeadersThatItksReadersTrustAreRefused)
+{
+  // Files ITK writes (little-endian), changed where its readers trust the header.
+  WriteTestImage(Path("valid.pic"), itk::IOComponentEnum::UCHAR, {5, 4});
+  WriteTestImage(Path("valid.mrc"), itk::IOComponentEnum::SHORT, {5, 4, 3});
+  const std::string pic = orvtest::ReadBytes(Path("valid.pic")), mrc = orvtest::ReadBytes(Path("valid.mrc"));
+  // The 76-byte header and 5 x 4 voxels, saying that notes follow (the flag at byte 10).
+  std::string notes = pic.substr(0, 76 + 20);
+  notes[10] = 1;
+  notes[11] = notes[12] = notes[13] = 0;
+  orvtest::WriteBytes(Path("notes.pic"), notes);
+  orvtest::WriteBytes(Path("cut.pic"), pic.substr(0, 50));
+  // An extended header of -1 bytes (at byte 92).
+  std::string extended = mrc;
+  extended.replace(92, 4, "\xff\xff\xff\xff", 4);
+  orvtest::WriteBytes(Path("extended.mrc"), extended);
+  const struct
+  {
+    const char *file;
+    std::string reason;
+  } cases[] = {
+    {"notes.pic", "the BioRad notes run past the end of the file"},
+    {"cut.pic", "the BioRad header is cut short (50 of its 76 bytes)"},
+    {"extended.mrc", "the MRC header gives an extended header of -1 bytes in a file of " + std::to_string(mrc.size())},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
+  }
+}
