@@ -299,10 +299,16 @@ namespace vexo
         throw CheckFailure() << "the TIFF date \"" << date << "\" has " << std::strlen(date) << " characters, not the 19 of its format";
       // ITK's reader reads every page of a volume with the first page's layout: a page of another
       // size or sample layout would be read past the end of the row buffer libtiff sizes for it.
+      // A page libtiff cannot read, ITK's older copy of it may read with a layout of its own.
       const TiffPageLayout first = TiffPageLayoutOf(tiff.get());
-      for (int page = 2; TIFFReadDirectory(tiff.get()) == 1; ++page)
+      const tdir_t pages = TIFFNumberOfDirectories(tiff.get());
+      for (tdir_t page = 2; page <= pages; ++page)
+      {
+        if (TIFFReadDirectory(tiff.get()) != 1)
+          throw CheckFailure() << "page " << page << " of the TIFF file cannot be read";
         if (!(TiffPageLayoutOf(tiff.get()) == first))
           throw CheckFailure() << "page " << page << " of the TIFF file has another size or sample layout than its first page";
+      }
     }
 
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
