@@ -410,6 +410,20 @@ namespace vexo_hostile
         Put<std::uint32_t>(bytes, second + 2 + 12u * entries, first);
         WriteBytes(loop, bytes);
         cases.push_back({"tiff whose chain of pages loops", loop, "loops"});
+        // The volume's second page without its width: its tag becomes one nobody knows.
+        Bytes widthless = ReadBytes(pages);
+        std::memcpy(&first, widthless.data() + 4, 4);
+        std::memcpy(&entries, widthless.data() + first, 2);
+        std::memcpy(&second, widthless.data() + first + 2 + 12u * entries, 4);
+        std::memcpy(&entries, widthless.data() + second, 2);
+        for (std::uint16_t e = 0; e < entries; ++e)
+        {
+          std::uint16_t tag = 0;
+          std::memcpy(&tag, widthless.data() + second + 2 + 12u * e, 2);
+          if (tag == 256)
+            Put<std::uint16_t>(widthless, second + 2 + 12u * e, 65000);
+        }
+        add("tiff volume whose second page has no width", "widthless.tif", widthless, "page 2");
       }
     }
 
