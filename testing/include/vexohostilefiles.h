@@ -362,6 +362,72 @@ namespace vexo_hostile
         TIFFClose(file);
       }
       cases.push_back({"tiff date shorter than its format", dated, "TIFF date"});
+      // A volume whose second page is narrower than its first, written by libtiff itself.
+      const fs::path pages = folder / "pages.tif";
+      if (TIFF *file = TIFFOpen(pages.c_str(), "w"))
+      {
+        for (std::uint32_t width : {8u, 2u})
+        {
+          TIFFSetField(file, TIFFTAG_IMAGEWIDTH, width);
+          TIFFSetField(file, TIFFTAG_IMAGELENGTH, 8);
+          TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 16);
+          TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1);
+          TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+          TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 8);
+          TIFFSetField(file, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+          Bytes pixels = Garbage(2 * 8 * width);
+          TIFFWriteEncodedStrip(file, 0, pixels.data(), static_cast<tmsize_t>(pixels.size()));
+          TIFFWriteDirectory(file);
+        }
+        TIFFClose(file);
+      }
+      cases.push_back({"tiff volume whose pages differ in width", pages, "page 2"});
+      // The same volume of two equal pages, its second directory pointing back at the first.
+      {
+        const fs::path loop = folder / "loop.tif";
+        if (TIFF *file = TIFFOpen(loop.c_str(), "w"))
+        {
+          for (int page = 0; page < 2; ++page)
+          {
+            TIFFSetField(file, TIFFTAG_IMAGEWIDTH, 8);
+            TIFFSetField(file, TIFFTAG_IMAGELENGTH, 8);
+            TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 8);
+            Bytes pixels = Garbage(64);
+            TIFFWriteEncodedStrip(file, 0, pixels.data(), 64);
+            TIFFWriteDirectory(file);
+          }
+          TIFFClose(file);
+        }
+        // Little-endian classic TIFF: the first directory's offset at byte 4, each directory a
+        // 2-byte count, 12-byte entries and the next directory's 4-byte offset.
+        Bytes bytes = ReadBytes(loop);
+        std::uint32_t first = 0, second = 0;
+        std::uint16_t entries = 0;
+        std::memcpy(&first, bytes.data() + 4, 4);
+        std::memcpy(&entries, bytes.data() + first, 2);
+        std::memcpy(&second, bytes.data() + first + 2 + 12u * entries, 4);
+        std::memcpy(&entries, bytes.data() + second, 2);
+        Put<std::uint32_t>(bytes, second + 2 + 12u * entries, first);
+        WriteBytes(loop, bytes);
+        cases.push_back({"tiff whose chain of pages loops", loop, "loops"});
+        // The volume's second page without its width: its tag becomes one nobody knows.
+        Bytes widthless = ReadBytes(pages);
+        std::memcpy(&first, widthless.data() + 4, 4);
+        std::memcpy(&entries, widthless.data() + first, 2);
+        std::memcpy(&second, widthless.data() + first + 2 + 12u * entries, 4);
+        std::memcpy(&entries, widthless.data() + second, 2);
+        for (std::uint16_t e = 0; e < entries; ++e)
+        {
+          std::uint16_t tag = 0;
+          std::memcpy(&tag, widthless.data() + second + 2 + 12u * e, 2);
+          if (tag == 256)
+            Put<std::uint16_t>(widthless, second + 2 + 12u * e, 65000);
+        }
+        add("tiff volume whose second page has no width", "widthless.tif", widthless, "page 2");
+      }
     }
 
     // DICOM.

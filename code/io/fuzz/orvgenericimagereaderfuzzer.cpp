@@ -32,27 +32,14 @@ namespace
 {
   namespace fs = std::filesystem;
 
-  /** The file an input is written to and the file then read (they differ where a format's header
-   *  is a file of its own: Bruker's visu_pars describes the data file 2dseq). */
-  struct Name
+  /** File names by the first byte of an input. "input" has no extension, so only the formats that
+   *  recognise content (DICOM, TIFF, GE) look at it. */
+  const std::vector<std::string> &Names()
   {
-    std::string written;
-    std::string read;
-  };
-
-  /** By the first byte of an input. "input" has no extension, so only the formats that recognise
-   *  content (DICOM, TIFF, GE) look at it. */
-  const std::vector<Name> &Names()
-  {
-    static const std::vector<Name> names = [] {
-      std::vector<Name> list;
-      for (const char *name : {"input.nrrd", "input.nhdr", "input.nii", "input.nii.gz", "input.hdr", "input.mha", "input.mhd",
-                               "input.png",  "input.jpg",  "input.bmp", "input.tif",    "input.dcm", "input.pic", "input.gipl",
-                               "input.h5",   "input.lsm",  "input.mnc", "input.mrc",    "input.spr", "input.vtk", "input"})
-        list.push_back({name, name});
-      list.push_back({"visu_pars", "2dseq"});
-      return list;
-    }();
+    static const std::vector<std::string> names = {"input.nrrd", "input.nhdr", "input.nii", "input.nii.gz", "input.hdr", "input.mha",
+                                                   "input.mhd",  "input.png",  "input.jpg", "input.bmp",    "input.tif", "input.dcm",
+                                                   "input.pic",  "input.gipl", "input.h5",  "input.lsm",    "input.mnc", "input.mrc",
+                                                   "input.spr",  "input.vtk",  "input"};
     return names;
   }
 
@@ -62,7 +49,7 @@ namespace
     static const fs::path folder = [] {
       const fs::path path = fs::temp_directory_path() / ("orv-image-fuzz-" + std::to_string(::getpid()));
       fs::create_directories(path);
-      for (const char *data : {"data.raw", "input.raw", "input.img", "input.sdt", "2dseq"})
+      for (const char *data : {"data.raw", "input.raw", "input.img", "input.sdt"})
         vexo_hostile::WriteBytes(path / data, vexo_hostile::Garbage(256));
       return path;
     }();
@@ -72,13 +59,11 @@ namespace
   std::size_t NameIndex(const fs::path &file)
   {
     const std::string name = file.filename().string();
-    if (name == "visu_pars")
-      return Names().size() - 1;
-    std::size_t best = Names().size() - 2; // "input": no extension
+    std::size_t best = Names().size() - 1; // "input": no extension
     std::size_t bestLength = 0;
     for (std::size_t i = 0; i + 1 < Names().size(); ++i)
     {
-      const std::string extension = Names()[i].written.substr(5); // after "input"
+      const std::string extension = Names()[i].substr(5); // after "input"
       if (extension.size() > bestLength && name.size() > extension.size() &&
           name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
       {
@@ -137,16 +122,6 @@ namespace
     vexo_hostile::WriteBytes(scratch / "valid.mhd", vexo_hostile::MetaImageFile("", "data.raw", ""));
     files.push_back(scratch / "valid.nhdr");
     files.push_back(scratch / "valid.mhd");
-    // A Bruker header of a 4 x 4 image of 16-bit integers in the data file 2dseq.
-    vexo_hostile::WriteBytes(scratch / "visu_pars",
-                             "##TITLE=Parameter List\n##JCAMPDX=4.24\n##$VisuVersion=3\n##$VisuCoreFrameCount=1\n##$VisuCoreDim=2\n"
-                             "##$VisuCoreSize=( 2 )\n4 4\n##$VisuCoreDimDesc=( 2 )\nspatial spatial\n##$VisuCoreExtent=( 2 )\n4 4\n"
-                             "##$VisuCoreFrameThickness=( 1 )\n1\n##$VisuCoreUnits=( 2, 65 )\n<mm> <mm>\n"
-                             "##$VisuCoreOrientation=( 1, 9 )\n1 0 0 0 1 0 0 0 1\n##$VisuCorePosition=( 1, 3 )\n0 0 0\n"
-                             "##$VisuCoreDataMin=( 1 )\n0\n##$VisuCoreDataMax=( 1 )\n100\n##$VisuCoreDataOffs=( 1 )\n0\n"
-                             "##$VisuCoreDataSlope=( 1 )\n1\n##$VisuCoreFrameType=MAGNITUDE_IMAGE\n"
-                             "##$VisuCoreWordType=_16BIT_SGN_INT\n##$VisuCoreByteOrder=littleEndian\n##END=\n");
-    files.push_back(scratch / "visu_pars");
 
     int count = 0;
     for (const fs::path &file : files)
@@ -184,13 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
   if (size == 0)
     return 0;
-  const Name &name = Names()[data[0] % Names().size()];
-  const fs::path written = Folder() / name.written;
-  vexo_hostile::WriteBytes(written, std::string(reinterpret_cast<const char *>(data) + 1, size - 1));
+  const fs::path file = Folder() / Names()[data[0] % Names().size()];
+  vexo_hostile::WriteBytes(file, std::string(reinterpret_cast<const char *>(data) + 1, size - 1));
   try
   {
     auto reader = orv::io::GenericImageReader::New();
-    reader->setFileName((Folder() / name.read).string());
+    reader->setFileName(file.string());
     unsigned int dimension = 0;
     itk::IOPixelEnum pixelType{};
     itk::IOComponentEnum componentType{};
@@ -201,6 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A refusal that names the file: what damaged files should get.
   }
   std::error_code ignored;
-  fs::remove(written, ignored);
+  fs::remove(file, ignored);
   return 0;
 }

@@ -5,7 +5,7 @@
 // reader's definitions call these, so they are exported). In this order:
 //  1. the path is a regular file (a FIFO would block the reader);
 //  2. GDCM reads it completely in a child process: ITK's factory probe asks GDCM about every file
-//     that the BMP, BioRad and Bruker readers decline, and GDCM stops the process on some damaged
+//     that the BMP and BioRad readers decline, and GDCM stops the process on some damaged
 //     files;
 //  3. ITK's probe and header pass, with the format's own checks before and after it (voxel bytes
 //     the file cannot hold, geometry, data files, damaged compressed data);

@@ -148,6 +148,11 @@ namespace orv
       {
         this->refuse(m_FileName, error.what());
       }
+      catch (...)
+      {
+        // ITK's HDF5 reader lets HDF5's own exceptions pass.
+        this->refuse(m_FileName, "the image library failed with an exception of its own");
+      }
       m_UpToDate = true;
     }
 

@@ -63,6 +63,10 @@ namespace orv
             return {checks::CheckTiffFile, checks::CheckCompressedBound};
           if (format == "BMPImageIO")
             return {nullptr, checks::CheckBmpData};
+          if (format == "BioRadImageIO")
+            return {checks::CheckBioRadHeader, checks::CheckCompressedBound};
+          if (format == "MRCImageIO")
+            return {checks::CheckMrcHeader, checks::CheckCompressedBound};
           // The voxels lie in a data file beside the header.
           if (format == "StimulateImageIO")
             return {checks::CheckStimulateHeaderText, checks::CheckStimulateData};

@@ -1,6 +1,10 @@
 // ITK's image I/O factories, registered when the library is loaded, in this order: the order in
 // which ITK's probe asks the formats about a file. A program that links only this library can
 // open image files. ITK's registration functions register each factory once per process.
+//
+// Bruker's 2dseq reader is left out: its header pass stops the process on damaged headers (a
+// missing field), makes values without end after sizes or strings that do not end, and none of
+// it is guarded by a check of the header short of ITK's own parser.
 
 #include <itkMacro.h>
 
@@ -8,7 +12,6 @@ namespace itk
 {
   void ITK_ABI_IMPORT BMPImageIOFactoryRegister__Private();
   void ITK_ABI_IMPORT BioRadImageIOFactoryRegister__Private();
-  void ITK_ABI_IMPORT Bruker2dseqImageIOFactoryRegister__Private();
   void ITK_ABI_IMPORT GDCMImageIOFactoryRegister__Private();
   void ITK_ABI_IMPORT GE4ImageIOFactoryRegister__Private();
   void ITK_ABI_IMPORT GE5ImageIOFactoryRegister__Private();
@@ -35,7 +38,6 @@ namespace
     {
       for (void (*registerFactory)() : {itk::BMPImageIOFactoryRegister__Private,
                                         itk::BioRadImageIOFactoryRegister__Private,
-                                        itk::Bruker2dseqImageIOFactoryRegister__Private,
                                         itk::GDCMImageIOFactoryRegister__Private,
                                         itk::GE4ImageIOFactoryRegister__Private,
                                         itk::GE5ImageIOFactoryRegister__Private,

@@ -361,7 +361,7 @@ TEST_F(GenericImageReaderTest, AFifoFailsAtOnce)
 TEST_F(GenericImageReaderTest, LoadingTheLibraryRegistersItsImageIOFactoriesInItsOrder)
 {
   const std::vector<std::string> expected = {
-    "BMPImageIOFactory",    "BioRadImageIOFactory",    "Bruker2dseqImageIOFactory", "GDCMImageIOFactory", "GE4ImageIOFactory",
+    "BMPImageIOFactory",    "BioRadImageIOFactory",    "GDCMImageIOFactory",        "GE4ImageIOFactory",
     "GE5ImageIOFactory",    "GiplImageIOFactory",      "HDF5ImageIOFactory",        "JPEGImageIOFactory", "LSMImageIOFactory",
     "MINCImageIOFactory",   "MRCImageIOFactory",       "MetaImageIOFactory",        "NiftiImageIOFactory", "NrrdImageIOFactory",
     "PNGImageIOFactory",    "StimulateImageIOFactory", "TIFFImageIOFactory",        "VTKImageIOFactory"};
@@ -429,6 +429,8 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
 
   orvtest::WriteBytes(Path("dims.spr"), "numDim: 23000\n" + header.substr(header.find('\n') + 1));
   orvtest::WriteBytes(Path("nodims.spr"), "numDim: many\n" + header.substr(header.find('\n') + 1));
+  orvtest::WriteBytes(Path("nocolon.spr"), header + "dataType WORD\n");
+  orvtest::WriteBytes(Path("longline.spr"), header + "fidName: " + std::string(291, 'f') + "\n");
   orvtest::WriteBytes(Path("missing.spr"), header + "stimFileName: nosuch.sdt\n");
   orvtest::WriteBytes(Path("self.spr"), header + "stimFileName: self.spr\n");
   orvtest::WriteBytes(Path("short.spr"), header);
@@ -440,9 +442,43 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
   } cases[] = {
     {"dims.spr", "the Stimulate header gives 23000 dimensions (1 to 4)"},
     {"nodims.spr", "the Stimulate header gives many dimensions (1 to 4)"},
+    {"nocolon.spr", "the Stimulate header holds a line without \":\": \"dataType WORD\""},
+    {"longline.spr", "the Stimulate header holds a line of 300 characters (at most 253)"},
     {"missing.spr", "the data file \"" + Path("nosuch.sdt").string() + "\" does not exist"},
     {"self.spr", "the header names itself as its data file \"" + Path("self.spr").string() + "\""},
     {"short.spr", "the file holds 40 bytes of voxels, its header declares 48 (the file is cut short or its header is wrong)"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
+  }
+}
+
+TEST_F(GenericImageReaderTest, BioRadAndMrcHeadersThatItksReadersTrustAreRefused)
+{
+  // Files ITK writes (little-endian), changed where its readers trust the header.
+  WriteTestImage(Path("valid.pic"), itk::IOComponentEnum::UCHAR, {5, 4});
+  WriteTestImage(Path("valid.mrc"), itk::IOComponentEnum::SHORT, {5, 4, 3});
+  const std::string pic = orvtest::ReadBytes(Path("valid.pic")), mrc = orvtest::ReadBytes(Path("valid.mrc"));
+  // The 76-byte header and 5 x 4 voxels, saying that notes follow (the flag at byte 10).
+  std::string notes = pic.substr(0, 76 + 20);
+  notes[10] = 1;
+  notes[11] = notes[12] = notes[13] = 0;
+  orvtest::WriteBytes(Path("notes.pic"), notes);
+  orvtest::WriteBytes(Path("cut.pic"), pic.substr(0, 50));
+  // An extended header of -1 bytes (at byte 92).
+  std::string extended = mrc;
+  extended.replace(92, 4, "\xff\xff\xff\xff", 4);
+  orvtest::WriteBytes(Path("extended.mrc"), extended);
+  const struct
+  {
+    const char *file;
+    std::string reason;
+  } cases[] = {
+    {"notes.pic", "the BioRad notes run past the end of the file"},
+    {"cut.pic", "the BioRad header is cut short (50 of its 76 bytes)"},
+    {"extended.mrc", "the MRC header gives an extended header of -1 bytes in a file of " + std::to_string(mrc.size())},
   };
   for (const auto &c : cases)
   {

@@ -97,7 +97,7 @@ namespace orviotest
     io->SetFileName(path.string());
     io->SetIORegion(region);
     const std::vector<char> voxels = VoxelsOf(componentType, sizes, first, components);
-    io->WriteImageInformation();
+    // Write() writes the header too (NIfTI's I/O would lose the names of a second header pass).
     io->Write(voxels.data());
   }
 

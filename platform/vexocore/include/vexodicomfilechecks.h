@@ -3,8 +3,9 @@
 
 // Checks of DICOM files, with GDCM. GDCM stops the process with an assertion on many damaged files
 // and allocates what an element's length declares, so a file reaches GDCM in the calling process
-// only after a child process has read it completely. Refusals throw imagefilechecks::CheckFailure
-// with the reason alone.
+// only after a child process (the program VexoDicomFileCheck, beside the libraries, started once
+// and kept) has read it completely. Refusals throw imagefilechecks::CheckFailure with the reason
+// alone.
 //
 // A static library (VexoDicomFileChecks) with hidden symbols, apart from the format checks so that
 // the libraries that never read DICOM do not load GDCM.
@@ -34,8 +35,8 @@ namespace vexo
     /** Reads the regular file `file` completely with GDCM (header and pixels, as ITK's reader and
      *  its probe do) in a child process whose memory is bounded by what the file can decode to. */
     DicomReading ReadInChildProcess(const std::string &file);
-    /** The same for several files, in turn in one child process (a new one after a file that
-     *  stops GDCM); the verdicts in the files' order. */
+    /** The same for several files, in turn (a new child process after a file that stops GDCM);
+     *  the verdicts in the files' order. */
     std::vector<DicomReading> ReadInChildProcesses(const std::vector<std::string> &files);
 
     /** Throws unless GDCM read the file as a DICOM image. */

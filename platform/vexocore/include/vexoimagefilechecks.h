@@ -90,6 +90,12 @@ namespace vexo
     /** A Stimulate header (".spr") of 1 to 4 dimensions: ITK's reader sizes its tables by the square
      *  of the count it finds. */
     void CheckStimulateHeaderText(const std::string &path);
+    /** A BioRad header (".pic") of positive sizes whose chain of notes ends within the file: ITK's
+     *  reader follows the chain past the end of the file without end. */
+    void CheckBioRadHeader(const std::string &path);
+    /** An MRC header whose extended header lies within the file: ITK's reader allocates the size
+     *  the header gives, also a negative one. */
+    void CheckMrcHeader(const std::string &path);
 
     /** After the header pass: throws unless the file's data holds `bytes` bytes of voxels. */
     void CheckNrrdData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);

@@ -1,35 +1,24 @@
-// The DICOM checks: GDCM's read in a child process and the check of the pixel data.
+// The DICOM checks: GDCM's read in a process of its own and the check of the pixel data.
 #include "vexodicomfilechecks.h"
 
 #include <gdcmImageHelper.h>
-#include <gdcmImageReader.h>
 #include <gdcmReader.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <new>
+#include <mutex>
 #include <system_error>
 #include <vector>
-
-// GCC says so by a macro, clang by a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define VEXO_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define VEXO_SANITIZED 1
-#endif
-#endif
-#ifdef VEXO_SANITIZED
-#include <sanitizer/common_interface_defs.h>
-#endif
 
 namespace vexo
 {
@@ -37,147 +26,148 @@ namespace vexo
   {
     namespace
     {
-      /** The exit code of a child whose GDCM asked for more memory than the file can hold. */
+      /** The exit code of the checking process when GDCM asked for more memory than the file can
+       *  hold (or met a sanitizer's report). */
       constexpr int StoppedByGdcmCode = 5;
 
-      void EndChildStoppedByGdcm() { ::_exit(StoppedByGdcmCode); }
+      void CheckProgramAnchor() {}
 
-      /** In the child: GDCM allocates what an element's length declares, gigabytes for a file of a
-       *  kilobyte, so the child may take no more than what the file can decode to, and some room
-       *  to work, beyond what it holds now. */
-      void LimitMemoryFor(const std::string &file)
+      /** The checking program VexoDicomFileCheck: beside the library (or program) that holds these
+       *  checks, never from a search path; else where the build put it. */
+      std::string CheckProgram()
       {
-        std::error_code error;
-        const std::uint64_t fileBytes = std::filesystem::file_size(file, error);
-        long pages = 0;
-        if (std::FILE *statm = std::fopen("/proc/self/statm", "r"))
+        Dl_info self{};
+        if (::dladdr(reinterpret_cast<void *>(&CheckProgramAnchor), &self) != 0 && self.dli_fname != nullptr)
         {
-          if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-          std::fclose(statm);
-        }
-        if (pages > 0)
-        {
-          const rlim_t budget = (rlim_t(256) << 20) + 3 * fileBytes * DeflateRatio;
-          const rlimit limit{rlim_t(pages) * ::sysconf(_SC_PAGESIZE) + budget, RLIM_INFINITY};
-          ::setrlimit(RLIMIT_AS, &limit);
-        }
-      }
-
-      /** In the child: GDCM's verdict on one file, read as ITK's reader will read it, header and
-       *  pixels: 0 readable, 2 not a DICOM image, 3 pixels that do not decode (or more of them than
-       *  the file can hold), 4 another failure. */
-      unsigned char ReadWithGdcm(const std::string &file)
-      {
-        LimitMemoryFor(file);
-        try
-        {
-          gdcm::ImageReader reader;
-          reader.SetFileName(file.c_str());
-          // GDCM takes a failed allocation for a file it cannot read, where without the limit it
-          // would go on and stop the process: running out of the limit ends the child at once.
-          std::set_new_handler(EndChildStoppedByGdcm);
-          const bool read = reader.Read();
-          std::set_new_handler(nullptr);
-          if (!read)
-            return 2;
-          // No more pixels than the file's bytes can decode to are allocated.
-          const gdcm::Image &image = reader.GetImage();
-          const std::uint64_t bytes = image.GetBufferLength();
+          const std::filesystem::path beside = std::filesystem::path(self.dli_fname).parent_path() / VEXO_DICOM_CHECK_PROGRAM;
           std::error_code error;
-          if (bytes / DeflateRatio > std::filesystem::file_size(file, error))
-            return 3;
-          std::vector<char> pixels(bytes);
-          return image.GetBuffer(pixels.data()) ? 0 : 3;
+          if (std::filesystem::is_regular_file(beside, error))
+            return beside.string();
         }
-        catch (...)
-        {
-          return 4;
-        }
+        return VEXO_DICOM_CHECK_PATH;
       }
 
-      /** The child: reads the files from `first` on, writes each verdict as one byte to `out`,
-       *  and ends. A file on which GDCM stops the process ends the child before its verdict. */
-      [[noreturn]] void ReadInChild(const std::vector<std::string> &files, std::size_t first, int out)
+      /** The process that reads files with GDCM, started on first use and kept for the next files,
+       *  so that a file costs no new process; after a file that ended it, the next file starts a
+       *  new one. It is started with posix_spawn, never forked from this process, whose other
+       *  threads may hold locks the child would wait for. */
+      class CheckProcess
       {
-        // The child ends as the signal ends it, whatever handlers the program installed: an
-        // assertion or a crash of GDCM means only that the file is refused.
-        for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
-          std::signal(signal, SIG_DFL);
-#ifdef VEXO_SANITIZED
-        // A sanitizer's report in the child (an allocation the limit refuses, GDCM reading past a
-        // damaged element) ends the child alone, as a file that stops GDCM, without the callbacks
-        // a test harness (the fuzzer, which would record the refused file as a finding) gave the
-        // program.
-        __sanitizer_set_death_callback(EndChildStoppedByGdcm);
-#endif
-        // GDCM's complaints would reach the console twice.
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0)
-          ::dup2(null, STDERR_FILENO);
-        for (std::size_t f = first; f < files.size(); ++f)
+      public:
+        CheckProcess() = default;
+        CheckProcess(const CheckProcess &) = delete;
+        CheckProcess &operator=(const CheckProcess &) = delete;
+        ~CheckProcess() { this->Stop(); }
+
+        DicomReading Read(const std::string &file)
         {
-          const unsigned char verdict = ReadWithGdcm(files[f]);
-          while (::write(out, &verdict, 1) != 1)
-            if (errno != EINTR)
-              ::_exit(1);
+          if (m_Process < 0)
+            this->Start();
+          const auto length = static_cast<std::uint32_t>(file.size());
+          if (!this->Send(&length, sizeof(length)) || !this->Send(file.data(), file.size()))
+            return this->Ended();
+          for (;;)
+          {
+            unsigned char verdict = 0;
+            const ssize_t got = ::recv(m_Socket, &verdict, 1, 0);
+            if (got == 1)
+              return verdict == 0 ? DicomReading::Readable : DicomReading::Unreadable;
+            if (got < 0 && errno == EINTR)
+              continue;
+            return this->Ended();
+          }
         }
-        ::_exit(0);
-      }
+
+      private:
+        void Start()
+        {
+          int sockets[2];
+          if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+            throw CheckFailure() << "the DICOM file cannot be checked: " << std::strerror(errno);
+          // The process talks on descriptor 3; GDCM's complaints go nowhere.
+          posix_spawn_file_actions_t actions;
+          posix_spawn_file_actions_init(&actions);
+          posix_spawn_file_actions_adddup2(&actions, sockets[1], 3);
+          posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+          posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+          std::string program = CheckProgram();
+          char *arguments[] = {program.data(), nullptr};
+          pid_t process = -1;
+          const int error = ::posix_spawn(&process, program.c_str(), &actions, nullptr, arguments, environ);
+          posix_spawn_file_actions_destroy(&actions);
+          ::close(sockets[1]);
+          if (error != 0)
+          {
+            ::close(sockets[0]);
+            throw CheckFailure() << "the DICOM file cannot be checked: \"" << program << "\" cannot be started: " << std::strerror(error);
+          }
+          m_Process = process;
+          m_Socket = sockets[0];
+        }
+
+        bool Send(const void *data, std::size_t count)
+        {
+          const auto *bytes = static_cast<const char *>(data);
+          while (count > 0)
+          {
+            // No SIGPIPE when the process has ended.
+            const ssize_t sent = ::send(m_Socket, bytes, count, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+              continue;
+            if (sent <= 0)
+              return false;
+            bytes += sent;
+            count -= static_cast<std::size_t>(sent);
+          }
+          return true;
+        }
+
+        /** The process ended before its verdict on the file: the file stopped it. */
+        DicomReading Ended()
+        {
+          int status = 0;
+          while (::waitpid(m_Process, &status, 0) < 0 && errno == EINTR)
+          {
+          }
+          ::close(m_Socket);
+          m_Process = m_Socket = -1;
+          const bool stopped = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == StoppedByGdcmCode);
+          return stopped ? DicomReading::StopsGdcm : DicomReading::Unreadable;
+        }
+
+        void Stop()
+        {
+          if (m_Process < 0)
+            return;
+          // The closed socket ends the process; one that is still reading a file is ended.
+          ::close(m_Socket);
+          int status = 0;
+          if (::waitpid(m_Process, &status, WNOHANG) == 0)
+          {
+            ::kill(m_Process, SIGKILL);
+            ::waitpid(m_Process, &status, 0);
+          }
+          m_Process = m_Socket = -1;
+        }
+
+        pid_t m_Process = -1;
+        int m_Socket = -1;
+      };
     } // namespace
 
     // GDCM stops the process with an assertion on many damaged files (a file of the preamble alone,
-    // an element that ends early). So a child process reads the files completely with GDCM first,
-    // header and pixels, as ITK's reader will, and only a file that the child read without failing
-    // reaches GDCM in this process. One child reads the files in turn, so that a folder costs one
-    // fork; after a file that stopped it, the next child goes on with the next file.
+    // an element that ends early). So a process of its own reads the files completely with GDCM
+    // first, header and pixels, as ITK's reader will, and only a file that it read without failing
+    // reaches GDCM in this process.
     std::vector<DicomReading> ReadInChildProcesses(const std::vector<std::string> &files)
     {
+      static std::mutex turns;
+      static CheckProcess process;
+      std::lock_guard<std::mutex> turn(turns);
       std::vector<DicomReading> readings;
       readings.reserve(files.size());
-      while (readings.size() < files.size())
-      {
-        int channel[2];
-        if (::pipe2(channel, O_CLOEXEC) != 0)
-          throw CheckFailure() << "the DICOM file cannot be checked: " << std::strerror(errno);
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child < 0)
-        {
-          const int error = errno;
-          ::close(channel[0]);
-          ::close(channel[1]);
-          throw CheckFailure() << "the DICOM file cannot be checked: " << std::strerror(error);
-        }
-        if (child == 0)
-        {
-          ::close(channel[0]);
-          ReadInChild(files, readings.size(), channel[1]);
-        }
-        ::close(channel[1]);
-        for (;;)
-        {
-          unsigned char verdict = 0;
-          const ssize_t got = ::read(channel[0], &verdict, 1);
-          if (got == 1 && readings.size() < files.size())
-            readings.push_back(verdict == 0 ? DicomReading::Readable : DicomReading::Unreadable);
-          else if (got < 0 && errno == EINTR)
-            continue;
-          else
-            break;
-        }
-        ::close(channel[0]);
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        // The child ended before the verdict on the next file: that file stopped it.
-        if (readings.size() < files.size())
-        {
-          const bool stopped = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == StoppedByGdcmCode);
-          readings.push_back(stopped ? DicomReading::StopsGdcm : DicomReading::Unreadable);
-        }
-      }
+      for (const std::string &file : files)
+        readings.push_back(process.Read(file));
       return readings;
     }
 

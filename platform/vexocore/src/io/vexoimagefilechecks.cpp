@@ -605,10 +605,18 @@ namespace vexo
 
     void CheckStimulateHeaderText(const std::string &path)
     {
-      // ITK's reader takes the count of dimensions from any line that holds "numDim" and sizes its
-      // tables by its square.
+      // ITK's reader reads lines of at most 254 characters (a longer one stops its reading, which
+      // then does not end), reads each field's value after the line's ":" (a line without one is
+      // read from address 1), and takes the count of dimensions from any line that holds
+      // "numDim", sizing its tables by its square.
+      if (RegularFileSize(path, "the file") > MaximumHeaderBytes)
+        throw CheckFailure() << "the Stimulate header holds more than " << MaximumHeaderBytes << " bytes";
       for (const std::string &line : StimulateHeaderLines(path))
       {
+        if (line.size() >= 254)
+          throw CheckFailure() << "the Stimulate header holds a line of " << line.size() << " characters (at most 253)";
+        if (!Trimmed(line).empty() && line.find(':') == std::string::npos)
+          throw CheckFailure() << "the Stimulate header holds a line without \":\": \"" << line << "\"";
         if (line.find("numDim") == std::string::npos)
           continue;
         const std::vector<std::string> words = Words(line);
@@ -622,6 +630,77 @@ namespace vexo
     void CheckStimulateData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
       RefuseShortData(DataFileSize(path, StimulateDataFile(path)), bytes);
+    }
+
+    namespace
+    {
+      /** The first `count` bytes of a file (fewer when it is shorter). */
+      std::string FirstBytes(const std::string &path, std::size_t count)
+      {
+        std::string bytes(count, '\0');
+        std::ifstream file(path, std::ios::binary);
+        file.read(&bytes[0], static_cast<std::streamsize>(count));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+        return bytes;
+      }
+
+      std::int64_t SignedField(const std::string &bytes, std::size_t at, std::size_t size, bool littleEndian)
+      {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+          value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + (littleEndian ? i : size - 1 - i)])) << (8 * i);
+        const std::uint64_t sign = std::uint64_t(1) << (8 * size - 1);
+        return static_cast<std::int64_t>((value ^ sign) - sign);
+      }
+    } // namespace
+
+    void CheckBioRadHeader(const std::string &path)
+    {
+      // A header of 76 bytes (little-endian): sizes at 0, 2 and 4, the notes flag at 10, the
+      // byte format at 14; then the voxels, then notes of 96 bytes, each saying at its byte 2
+      // whether another follows. ITK's reader reads notes as long as they say so, also past the
+      // end of the file, where its reads fail and the last note is read again without end.
+      constexpr std::uint64_t headerBytes = 76, noteBytes = 96;
+      const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+      const std::string header = FirstBytes(path, headerBytes);
+      if (header.size() < headerBytes)
+        throw CheckFailure() << "the BioRad header is cut short (" << header.size() << " of its 76 bytes)";
+      const std::int64_t nx = SignedField(header, 0, 2, true), ny = SignedField(header, 2, 2, true), npic = SignedField(header, 4, 2, true);
+      if (nx < 1 || ny < 1 || npic < 1)
+        throw CheckFailure() << "the BioRad header gives the sizes " << nx << " x " << ny << " x " << npic;
+      const std::uint64_t voxelBytes = SignedField(header, 14, 2, true) == 1 ? 1 : 2;
+      std::uint64_t offset = headerBytes + static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(ny) * static_cast<std::uint64_t>(npic) * voxelBytes;
+      bool notes = SignedField(header, 10, 4, true) != 0;
+      std::ifstream file(path, std::ios::binary);
+      while (notes)
+      {
+        if (offset > fileBytes || fileBytes - offset < noteBytes)
+          throw CheckFailure() << "the BioRad notes run past the end of the file";
+        std::string note(noteBytes, '\0');
+        file.seekg(static_cast<std::streamoff>(offset));
+        file.read(&note[0], static_cast<std::streamsize>(noteBytes));
+        notes = SignedField(note, 2, 4, true) != 0;
+        offset += noteBytes;
+      }
+    }
+
+    void CheckMrcHeader(const std::string &path)
+    {
+      // A header of 1024 bytes: the mode at 12, the bytes of the extended header after it at 92,
+      // in the byte order for which the mode is one of MRC's. ITK's reader allocates the extended
+      // header's bytes as the header gives them, also a negative count.
+      constexpr std::uint64_t headerBytes = 1024;
+      const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+      const std::string header = FirstBytes(path, headerBytes);
+      if (header.size() < headerBytes)
+        throw CheckFailure() << "the MRC header is cut short (" << header.size() << " of its 1024 bytes)";
+      const auto isMode = [](std::int64_t mode) { return (mode >= 0 && mode <= 4) || mode == 6 || mode == 16; };
+      const bool little = isMode(SignedField(header, 12, 4, true));
+      if (!little && !isMode(SignedField(header, 12, 4, false)))
+        return; // ITK's reader refuses the mode
+      const std::int64_t extendedBytes = SignedField(header, 92, 4, little);
+      if (extendedBytes < 0 || static_cast<std::uint64_t>(extendedBytes) > fileBytes - headerBytes)
+        throw CheckFailure() << "the MRC header gives an extended header of " << extendedBytes << " bytes in a file of " << fileBytes;
     }
 
     void CheckCompressedBound(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <vector>
 
 // libjpeg's header needs FILE and size_t declared first.
@@ -145,6 +146,33 @@ namespace vexo
         return true;
       }
 
+      /** What ITK's TIFF reader takes from the first page for all pages. */
+      struct TiffPageLayout
+      {
+        std::uint32_t width = 0, length = 0;
+        std::uint16_t bitsPerSample = 0, samplesPerPixel = 0, sampleFormat = 0, planarConfiguration = 0, photometric = 0;
+
+        bool operator==(const TiffPageLayout &other) const
+        {
+          return width == other.width && length == other.length && bitsPerSample == other.bitsPerSample &&
+                 samplesPerPixel == other.samplesPerPixel && sampleFormat == other.sampleFormat &&
+                 planarConfiguration == other.planarConfiguration && photometric == other.photometric;
+        }
+      };
+
+      TiffPageLayout TiffPageLayoutOf(TIFF *tiff)
+      {
+        TiffPageLayout layout;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.length);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout.bitsPerSample);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samplesPerPixel);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &layout.sampleFormat);
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &layout.planarConfiguration);
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout.photometric);
+        return layout;
+      }
+
       template <class T>
       T LittleEndian(const unsigned char *bytes)
       {
@@ -209,8 +237,56 @@ namespace vexo
         throw CheckFailure() << "the JPEG data are damaged (" << failure.warning << ")";
     }
 
+    namespace
+    {
+      /** ITK's TIFF reader (its own copy of an older libtiff) counts the pages by walking the chain
+       *  of directories, and does not end on a chain that loops. */
+      void CheckTiffDirectoryChain(const std::string &path)
+      {
+        std::ifstream file(path, std::ios::binary);
+        unsigned char header[16] = {};
+        file.read(reinterpret_cast<char *>(header), sizeof(header));
+        const bool little = header[0] == 'I' && header[1] == 'I', big = header[0] == 'M' && header[1] == 'M';
+        if (!little && !big)
+          return;
+        const auto number = [&](const unsigned char *bytes, std::size_t size) {
+          std::uint64_t value = 0;
+          for (std::size_t i = 0; i < size; ++i)
+            value |= static_cast<std::uint64_t>(bytes[little ? i : size - 1 - i]) << (8 * i);
+          return value;
+        };
+        const std::uint64_t version = number(header + 2, 2);
+        if (version != 42 && version != 43)
+          return;
+        // Classic TIFF: 2-byte counts, 12-byte entries, 4-byte offsets; BigTIFF: 8, 20, 8.
+        const bool bigTiff = version == 43;
+        const std::size_t countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, offsetBytes = bigTiff ? 8 : 4;
+        const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+        std::uint64_t offset = number(header + (bigTiff ? 8 : 4), offsetBytes);
+        std::set<std::uint64_t> seen;
+        for (std::size_t page = 1; offset != 0 && offset < fileBytes; ++page)
+        {
+          if (!seen.insert(offset).second)
+            throw CheckFailure() << "the chain of pages of the TIFF file loops back after page " << page - 1;
+          unsigned char field[8] = {};
+          file.clear();
+          file.seekg(static_cast<std::streamoff>(offset));
+          if (!file.read(reinterpret_cast<char *>(field), static_cast<std::streamsize>(countBytes)))
+            return;
+          const std::uint64_t entries = number(field, countBytes);
+          if (entries > fileBytes / entryBytes)
+            return;
+          file.seekg(static_cast<std::streamoff>(offset + countBytes + entries * entryBytes));
+          if (!file.read(reinterpret_cast<char *>(field), static_cast<std::streamsize>(offsetBytes)))
+            return;
+          offset = number(field, offsetBytes);
+        }
+      }
+    } // namespace
+
     void CheckTiffFile(const std::string &path)
     {
+      CheckTiffDirectoryChain(path);
       // libtiff's own reader; its complaints reach the exception through ITK's reader, not the console.
       TIFFSetErrorHandler(nullptr);
       TIFFSetWarningHandler(nullptr);
@@ -221,6 +297,18 @@ namespace vexo
       char *date = nullptr;
       if (TIFFGetField(tiff.get(), TIFFTAG_DATETIME, &date) == 1 && date != nullptr && std::strlen(date) < 19)
         throw CheckFailure() << "the TIFF date \"" << date << "\" has " << std::strlen(date) << " characters, not the 19 of its format";
+      // ITK's reader reads every page of a volume with the first page's layout: a page of another
+      // size or sample layout would be read past the end of the row buffer libtiff sizes for it.
+      // A page libtiff cannot read, ITK's older copy of it may read with a layout of its own.
+      const TiffPageLayout first = TiffPageLayoutOf(tiff.get());
+      const tdir_t pages = TIFFNumberOfDirectories(tiff.get());
+      for (tdir_t page = 2; page <= pages; ++page)
+      {
+        if (TIFFReadDirectory(tiff.get()) != 1)
+          throw CheckFailure() << "page " << page << " of the TIFF file cannot be read";
+        if (!(TiffPageLayoutOf(tiff.get()) == first))
+          throw CheckFailure() << "page " << page << " of the TIFF file has another size or sample layout than its first page";
+      }
     }
 
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
