@@ -430,6 +430,9 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
   orvtest::WriteBytes(Path("dims.spr"), "numDim: 23000\n" + header.substr(header.find('\n') + 1));
   orvtest::WriteBytes(Path("nodims.spr"), "numDim: many\n" + header.substr(header.find('\n') + 1));
   orvtest::WriteBytes(Path("nocolon.spr"), header + "dataType WORD\n");
+  // ITK's reader reads each line as a C string, so what follows a NUL is not there for it.
+  orvtest::WriteBytes(Path("nuldims.spr"), std::string("numDim:\0 3\n", 11) + header.substr(header.find('\n') + 1));
+  orvtest::WriteBytes(Path("nulcolon.spr"), header + std::string("dataType\0: WORD\n", 16));
   orvtest::WriteBytes(Path("longline.spr"), header + "fidName: " + std::string(291, 'f') + "\n");
   orvtest::WriteBytes(Path("missing.spr"), header + "stimFileName: nosuch.sdt\n");
   orvtest::WriteBytes(Path("self.spr"), header + "stimFileName: self.spr\n");
@@ -443,6 +446,8 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
     {"dims.spr", "the Stimulate header gives 23000 dimensions (1 to 4)"},
     {"nodims.spr", "the Stimulate header gives many dimensions (1 to 4)"},
     {"nocolon.spr", "the Stimulate header holds a line without \":\": \"dataType WORD\""},
+    {"nuldims.spr", "the Stimulate header gives no number of dimensions (1 to 4)"},
+    {"nulcolon.spr", "the Stimulate header holds a line without \":\": \"dataType\""},
     {"longline.spr", "the Stimulate header holds a line of 300 characters (at most 253)"},
     {"missing.spr", "the data file \"" + Path("nosuch.sdt").string() + "\" does not exist"},
     {"self.spr", "the header names itself as its data file \"" + Path("self.spr").string() + "\""},

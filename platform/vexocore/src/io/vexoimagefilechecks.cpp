@@ -588,13 +588,20 @@ namespace vexo
         return HeaderLines(path, [](const std::string &) { return false; });
       }
 
+      /** A line as ITK's Stimulate reader parses it: a C string, which ends at its first NUL. */
+      std::string StimulateLineText(const std::string &line)
+      {
+        return line.substr(0, line.find('\0'));
+      }
+
       /** The data file ITK's Stimulate reader reads: the one "stimFileName" names (beside the
        *  header when the name has no folder), else the header's name with ".sdt". */
       fs::path StimulateDataFile(const std::string &path)
       {
         fs::path dataFile = fs::path(path).replace_extension(".sdt");
-        for (const std::string &line : StimulateHeaderLines(path))
+        for (const std::string &rawLine : StimulateHeaderLines(path))
         {
+          const std::string line = StimulateLineText(rawLine);
           const std::vector<std::string> words = Words(line);
           if (line.find("stimFileName") != std::string::npos && words.size() > 1)
             dataFile = fs::path(words[1]).has_parent_path() ? fs::path(words[1]) : fs::path(path).parent_path() / words[1];
@@ -611,10 +618,13 @@ namespace vexo
       // "numDim", sizing its tables by its square.
       if (RegularFileSize(path, "the file") > MaximumHeaderBytes)
         throw CheckFailure() << "the Stimulate header holds more than " << MaximumHeaderBytes << " bytes";
-      for (const std::string &line : StimulateHeaderLines(path))
+      for (const std::string &rawLine : StimulateHeaderLines(path))
       {
-        if (line.size() >= 254)
-          throw CheckFailure() << "the Stimulate header holds a line of " << line.size() << " characters (at most 253)";
+        if (rawLine.size() >= 254)
+          throw CheckFailure() << "the Stimulate header holds a line of " << rawLine.size() << " characters (at most 253)";
+        // Its fields are read from the line as a C string: a NUL ends them (a count of dimensions
+        // after one is not read, and the count is then whatever its variable held).
+        const std::string line = StimulateLineText(rawLine);
         if (!Trimmed(line).empty() && line.find(':') == std::string::npos)
           throw CheckFailure() << "the Stimulate header holds a line without \":\": \"" << line << "\"";
         if (line.find("numDim") == std::string::npos)
