@@ -198,6 +198,8 @@ namespace vexo_hostile
         "ObjectType = " + std::string(300, 'I') + "\nNDims = 3\nDimSize = 4 4 4\nElementType = MET_UCHAR\nElementDataFile = LOCAL\n" + voxels,
         "holds a value of");
     add("mhd data file missing", "missing.mhd", MetaImageFile("", "nosuch.raw", ""), "nosuch.raw");
+    // Only LOCAL, Local and local put the voxels in the header's file; MetaIO opens other spellings.
+    add("mha data file spelt lOCAL", "spelling.mha", MetaImageFile("", "lOCAL", voxels), "lOCAL");
     fs::create_directory(folder / "afolder.raw");
     add("mhd data file is a folder", "folder.mhd", MetaImageFile("", "afolder.raw", ""), "afolder.raw");
     add("mhd data file is the header", "self.mhd", MetaImageFile("", "self.mhd", ""), "self.mhd");

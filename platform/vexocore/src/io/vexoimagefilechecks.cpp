@@ -224,12 +224,9 @@ namespace vexo
         std::streamoff CompressedBytes() const { return m_CompressedDataSize; }
       };
 
-      bool IsLocalDataFile(const std::string &name)
-      {
-        std::string upper = name;
-        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-        return upper == "LOCAL";
-      }
+      /** MetaIO takes the voxels from the header's own file for these three spellings only; any
+       *  other, "lOCAL" say, names a data file. */
+      bool IsLocalDataFile(const std::string &name) { return name == "LOCAL" || name == "Local" || name == "local"; }
 
       /** One stretch of a file that holds voxel data. */
       struct DataRegion
