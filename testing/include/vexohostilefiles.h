@@ -23,9 +23,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vexo_hostile
@@ -348,79 +350,66 @@ namespace vexo_hostile
         }
       }
       add("tiff declaring 10^12 pixels", "huge.tif", huge, "bytes");
-      // A date shorter than its format, written by libtiff itself.
-      const fs::path dated = folder / "date.tif";
-      if (TIFF *file = TIFFOpen(dated.c_str(), "w"))
-      {
-        TIFFSetField(file, TIFFTAG_IMAGEWIDTH, 8);
-        TIFFSetField(file, TIFFTAG_IMAGELENGTH, 8);
-        TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 8);
-        TIFFSetField(file, TIFFTAG_DATETIME, "2024:01:01");
-        Bytes pixels = Garbage(64);
-        TIFFWriteEncodedStrip(file, 0, pixels.data(), 64);
-        TIFFClose(file);
-      }
-      cases.push_back({"tiff date shorter than its format", dated, "TIFF date"});
-      // A volume whose second page is narrower than its first, written by libtiff itself.
-      const fs::path pages = folder / "pages.tif";
-      if (TIFF *file = TIFFOpen(pages.c_str(), "w"))
-      {
-        for (std::uint32_t width : {8u, 2u})
+      // Pages written by libtiff itself: grey, 8 rows in one strip, of garbage pixels.
+      const auto writePages = [](const fs::path &path, std::initializer_list<std::uint32_t> widths, int bitsPerSample,
+                                 const char *date) {
+        TIFF *file = TIFFOpen(path.c_str(), "w");
+        if (file == nullptr)
+          return;
+        for (std::uint32_t width : widths)
         {
           TIFFSetField(file, TIFFTAG_IMAGEWIDTH, width);
           TIFFSetField(file, TIFFTAG_IMAGELENGTH, 8);
-          TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 16);
+          TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
           TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1);
           TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
           TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 8);
-          TIFFSetField(file, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-          Bytes pixels = Garbage(2 * 8 * width);
+          if (date != nullptr)
+            TIFFSetField(file, TIFFTAG_DATETIME, date);
+          if (widths.size() > 1)
+            TIFFSetField(file, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+          Bytes pixels = Garbage(static_cast<std::size_t>(bitsPerSample / 8) * 8 * width);
           TIFFWriteEncodedStrip(file, 0, pixels.data(), static_cast<tmsize_t>(pixels.size()));
-          TIFFWriteDirectory(file);
+          if (widths.size() > 1)
+            TIFFWriteDirectory(file);
         }
         TIFFClose(file);
-      }
-      cases.push_back({"tiff volume whose pages differ in width", pages, "page 2"});
-      // The same volume of two equal pages, its second directory pointing back at the first.
-      {
-        const fs::path loop = folder / "loop.tif";
-        if (TIFF *file = TIFFOpen(loop.c_str(), "w"))
-        {
-          for (int page = 0; page < 2; ++page)
-          {
-            TIFFSetField(file, TIFFTAG_IMAGEWIDTH, 8);
-            TIFFSetField(file, TIFFTAG_IMAGELENGTH, 8);
-            TIFFSetField(file, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(file, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, 8);
-            Bytes pixels = Garbage(64);
-            TIFFWriteEncodedStrip(file, 0, pixels.data(), 64);
-            TIFFWriteDirectory(file);
-          }
-          TIFFClose(file);
-        }
-        // Little-endian classic TIFF: the first directory's offset at byte 4, each directory a
-        // 2-byte count, 12-byte entries and the next directory's 4-byte offset.
-        Bytes bytes = ReadBytes(loop);
+      };
+      // Little-endian classic TIFF: the first directory's offset at byte 4, each directory a 2-byte
+      // count, 12-byte entries and the next directory's 4-byte offset.
+      const auto secondDirectory = [](const Bytes &bytes) {
         std::uint32_t first = 0, second = 0;
         std::uint16_t entries = 0;
         std::memcpy(&first, bytes.data() + 4, 4);
         std::memcpy(&entries, bytes.data() + first, 2);
         std::memcpy(&second, bytes.data() + first + 2 + 12u * entries, 4);
         std::memcpy(&entries, bytes.data() + second, 2);
+        return std::make_pair(second, entries);
+      };
+      // A date shorter than its format.
+      const fs::path dated = folder / "date.tif";
+      writePages(dated, {8u}, 8, "2024:01:01");
+      cases.push_back({"tiff date shorter than its format", dated, "TIFF date"});
+      // A volume whose second page is narrower than its first.
+      const fs::path pages = folder / "pages.tif";
+      writePages(pages, {8u, 2u}, 16, nullptr);
+      cases.push_back({"tiff volume whose pages differ in width", pages, "page 2"});
+      // A volume of two equal pages, its second directory pointing back at the first.
+      {
+        const fs::path loop = folder / "loop.tif";
+        writePages(loop, {8u, 8u}, 8, nullptr);
+        Bytes bytes = ReadBytes(loop);
+        std::uint32_t first = 0;
+        std::memcpy(&first, bytes.data() + 4, 4);
+        const auto [second, entries] = secondDirectory(bytes);
         Put<std::uint32_t>(bytes, second + 2 + 12u * entries, first);
         WriteBytes(loop, bytes);
         cases.push_back({"tiff whose chain of pages loops", loop, "loops"});
-        // The volume's second page without its width: its tag becomes one nobody knows.
+      }
+      // The narrower volume's second page without its width: its tag becomes one nobody knows.
+      {
         Bytes widthless = ReadBytes(pages);
-        std::memcpy(&first, widthless.data() + 4, 4);
-        std::memcpy(&entries, widthless.data() + first, 2);
-        std::memcpy(&second, widthless.data() + first + 2 + 12u * entries, 4);
-        std::memcpy(&entries, widthless.data() + second, 2);
+        const auto [second, entries] = secondDirectory(widthless);
         for (std::uint16_t e = 0; e < entries; ++e)
         {
           std::uint16_t tag = 0;
