@@ -427,7 +427,21 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
   ASSERT_NE(nullptr, largeVolume);
   EXPECT_EQ(63 + 10 * 63 + 20 * 39, largeVolume->GetPixel({{63, 63, 39}}));
 
+  // ITK's reader scans sizes, origin, field of view and spacing from any line holding their key,
+  // a data file's path too: a folder named so is read when the header's own lines give them all.
+  fs::create_directories(Path("fov_dim_origin_interval"));
+  WriteTestImage(Path("fov_dim_origin_interval") / "keys.spr", itk::IOComponentEnum::SHORT, {4, 3, 2});
+  const Loaded keys = Load(Path("fov_dim_origin_interval") / "keys.spr");
+  auto *keysVolume = dynamic_cast<itk::Image<short, 3> *>(keys.image.GetPointer());
+  ASSERT_NE(nullptr, keysVolume);
+  EXPECT_EQ(3 + 10 * 2 + 20 * 1, keysVolume->GetPixel({{3, 2, 1}}));
+
   orvtest::WriteBytes(Path("dims.spr"), "numDim: 23000\n" + header.substr(header.find('\n') + 1));
+  // Places of the field of view, origin or sizes that no line fills.
+  orvtest::WriteBytes(Path("fewfov.spr"), "numDim: 3\ndim: 4 3 2\norigin: 0 0;0\nfov: 4 3 val: 1 1 1\ndataType: WORD\n");
+  orvtest::WriteBytes(Path("pathorigin.spr"), "numDim: 3\ndim: 4 3 2\ndataType: WORD\nstimFileName: " +
+                                                  (Path("origin") / "pathorigin.sdt").string() + "\n");
+  orvtest::WriteBytes(Path("fewdims.spr"), "numDim: 3\ndim: 4 3\ndataType: WORD\n");
   orvtest::WriteBytes(Path("nodims.spr"), "numDim: many\n" + header.substr(header.find('\n') + 1));
   orvtest::WriteBytes(Path("nocolon.spr"), header + "dataType WORD\n");
   // ITK's reader reads each line as a C string, so what follows a NUL is not there for it.
@@ -447,6 +461,9 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
     {"nodims.spr", "the Stimulate header gives many dimensions (1 to 4)"},
     {"nocolon.spr", "the Stimulate header holds a line without \":\": \"dataType WORD\""},
     {"nuldims.spr", "the Stimulate header gives no number of dimensions (1 to 4)"},
+    {"fewfov.spr", "the Stimulate header gives 2 values of \"origin\" for its 3 dimensions"},
+    {"pathorigin.spr", "the Stimulate header gives 0 values of \"origin\" for its 3 dimensions"},
+    {"fewdims.spr", "the Stimulate header gives 2 values of \"dim\" for its 3 dimensions"},
     {"nulcolon.spr", "the Stimulate header holds a line without \":\": \"dataType\""},
     {"longline.spr", "the Stimulate header holds a line of 300 characters (at most 253)"},
     {"missing.spr", "the data file \"" + Path("nosuch.sdt").string() + "\" does not exist"},

@@ -607,6 +607,33 @@ namespace vexo
       }
     } // namespace
 
+    namespace
+    {
+      /** How many numbers ITK's reader scans after a line's first word ("%*s %d %d %d %d", or %f
+       *  for real numbers): up to four, stopping at the first that does not convert. */
+      std::size_t ScannedNumbers(const std::string &line, bool whole)
+      {
+        const char *p = line.c_str();
+        while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)))
+          ++p;
+        while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p)))
+          ++p;
+        std::size_t count = 0;
+        for (; count < 4; ++count)
+        {
+          char *end = nullptr;
+          if (whole)
+            static_cast<void>(std::strtol(p, &end, 10));
+          else
+            static_cast<void>(std::strtod(p, &end));
+          if (end == p)
+            break;
+          p = end;
+        }
+        return count;
+      }
+    } // namespace
+
     void CheckStimulateHeaderText(const std::string &path)
     {
       // ITK's reader reads lines of at most 254 characters (a longer one stops its reading, which
@@ -615,6 +642,19 @@ namespace vexo
       // "numDim", sizing its tables by its square.
       if (RegularFileSize(path, "the file") > MaximumHeaderBytes)
         throw CheckFailure() << "the Stimulate header holds more than " << MaximumHeaderBytes << " bytes";
+      // ITK's reader also scans the sizes, origin, field of view and spacing from any line that
+      // holds their key anywhere (a data file's path too), each value into its own place: a place
+      // that no line fills keeps whatever its variable held, which may differ from one read of the
+      // header to the next. So the lines of a key must fill a place for every dimension.
+      struct ScannedKey
+      {
+        const char *key;
+        bool whole;
+        bool seen = false;
+        std::size_t filled = 0;
+      };
+      ScannedKey keys[] = {{"dim", true}, {"origin", false}, {"fov", false}, {"interval", false}};
+      long long dimensions = 0;
       for (const std::string &rawLine : StimulateHeaderLines(path))
       {
         if (rawLine.size() >= 254)
@@ -624,14 +664,23 @@ namespace vexo
         const std::string line = StimulateLineText(rawLine);
         if (!Trimmed(line).empty() && line.find(':') == std::string::npos)
           throw CheckFailure() << "the Stimulate header holds a line without \":\": \"" << line << "\"";
+        for (ScannedKey &key : keys)
+          if (line.find(key.key) != std::string::npos)
+          {
+            key.seen = true;
+            key.filled = std::max(key.filled, ScannedNumbers(line, key.whole));
+          }
         if (line.find("numDim") == std::string::npos)
           continue;
         const std::vector<std::string> words = Words(line);
-        long long dimensions = 0;
         if (words.size() < 2 || !LeadingWholeNumber(words[1], dimensions) || dimensions < 1 || dimensions > 4)
           throw CheckFailure() << "the Stimulate header gives " << (words.size() < 2 ? std::string("no number of") : words[1])
                                << " dimensions (1 to 4)";
       }
+      for (const ScannedKey &key : keys)
+        if (key.seen && static_cast<long long>(key.filled) < dimensions)
+          throw CheckFailure() << "the Stimulate header gives " << key.filled << " values of \"" << key.key << "\" for its "
+                               << dimensions << " dimensions";
     }
 
     void CheckStimulateData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
