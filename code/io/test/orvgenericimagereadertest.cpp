@@ -442,6 +442,8 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
   orvtest::WriteBytes(Path("pathorigin.spr"), "numDim: 3\ndim: 4 3 2\ndataType: WORD\nstimFileName: " +
                                                   (Path("origin") / "pathorigin.sdt").string() + "\n");
   orvtest::WriteBytes(Path("fewdims.spr"), "numDim: 3\ndim: 4 3\ndataType: WORD\n");
+  orvtest::WriteBytes(Path("nosizes.spr"), "numDim: 3\ndataType: WORD\n");
+  orvtest::WriteBytes(Path("nocount.spr"), "dim: 4 3 2\ndataType: WORD\n");
   orvtest::WriteBytes(Path("nodims.spr"), "numDim: many\n" + header.substr(header.find('\n') + 1));
   orvtest::WriteBytes(Path("nocolon.spr"), header + "dataType WORD\n");
   // ITK's reader reads each line as a C string, so what follows a NUL is not there for it.
@@ -464,6 +466,8 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
     {"fewfov.spr", "the Stimulate header gives 2 values of \"origin\" for its 3 dimensions"},
     {"pathorigin.spr", "the Stimulate header gives 0 values of \"origin\" for its 3 dimensions"},
     {"fewdims.spr", "the Stimulate header gives 2 values of \"dim\" for its 3 dimensions"},
+    {"nosizes.spr", "the Stimulate header gives 0 values of \"dim\" for its 3 dimensions"},
+    {"nocount.spr", "the Stimulate header gives no number of dimensions (1 to 4)"},
     {"nulcolon.spr", "the Stimulate header holds a line without \":\": \"dataType\""},
     {"longline.spr", "the Stimulate header holds a line of 300 characters (at most 253)"},
     {"missing.spr", "the data file \"" + Path("nosuch.sdt").string() + "\" does not exist"},

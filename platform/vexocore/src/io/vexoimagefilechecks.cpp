@@ -645,15 +645,17 @@ namespace vexo
       // ITK's reader also scans the sizes, origin, field of view and spacing from any line that
       // holds their key anywhere (a data file's path too), each value into its own place: a place
       // that no line fills keeps whatever its variable held, which may differ from one read of the
-      // header to the next. So the lines of a key must fill a place for every dimension.
+      // header to the next. So the lines of a key must fill a place for every dimension; the sizes
+      // and the count of dimensions have no default at all.
       struct ScannedKey
       {
         const char *key;
         bool whole;
+        bool needed;
         bool seen = false;
         std::size_t filled = 0;
       };
-      ScannedKey keys[] = {{"dim", true}, {"origin", false}, {"fov", false}, {"interval", false}};
+      ScannedKey keys[] = {{"dim", true, true}, {"origin", false, false}, {"fov", false, false}, {"interval", false, false}};
       long long dimensions = 0;
       for (const std::string &rawLine : StimulateHeaderLines(path))
       {
@@ -677,8 +679,10 @@ namespace vexo
           throw CheckFailure() << "the Stimulate header gives " << (words.size() < 2 ? std::string("no number of") : words[1])
                                << " dimensions (1 to 4)";
       }
+      if (dimensions == 0)
+        throw CheckFailure() << "the Stimulate header gives no number of dimensions (1 to 4)";
       for (const ScannedKey &key : keys)
-        if (key.seen && static_cast<long long>(key.filled) < dimensions)
+        if ((key.seen || key.needed) && static_cast<long long>(key.filled) < dimensions)
           throw CheckFailure() << "the Stimulate header gives " << key.filled << " values of \"" << key.key << "\" for its "
                                << dimensions << " dimensions";
     }
