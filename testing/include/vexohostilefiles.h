@@ -390,6 +390,29 @@ namespace vexo_hostile
       const fs::path dated = folder / "date.tif";
       writePages(dated, {8u}, 8, "2024:01:01");
       cases.push_back({"tiff date shorter than its format", dated, "TIFF date"});
+      // The date's entry under a tag nobody knows, its text without the closing NUL.
+      {
+        Bytes untermed = ReadBytes(dated);
+        std::uint32_t first = 0;
+        std::uint16_t entries = 0;
+        std::memcpy(&first, untermed.data() + 4, 4);
+        std::memcpy(&entries, untermed.data() + first, 2);
+        for (std::uint16_t e = 0; e < entries; ++e)
+        {
+          const std::size_t entry = first + 2 + 12u * e;
+          std::uint16_t tag = 0;
+          std::uint32_t count = 0, at = 0;
+          std::memcpy(&tag, untermed.data() + entry, 2);
+          std::memcpy(&count, untermed.data() + entry + 4, 4);
+          std::memcpy(&at, untermed.data() + entry + 8, 4);
+          if (tag == 306) // the date, 11 bytes at an offset
+          {
+            Put<std::uint16_t>(untermed, entry, 65000);
+            untermed[at + count - 1] = 'x';
+          }
+        }
+        add("tiff text of an unknown tag without its NUL", "untermed.tif", untermed, "NUL");
+      }
       // A volume whose second page is narrower than its first.
       const fs::path pages = folder / "pages.tif";
       writePages(pages, {8u, 2u}, 16, nullptr);

@@ -239,16 +239,25 @@ namespace vexo
 
     namespace
     {
-      /** ITK's TIFF reader (its own copy of an older libtiff) counts the pages by walking the chain
-       *  of directories, and does not end on a chain that loops. */
-      void CheckTiffDirectoryChain(const std::string &path)
+      /** A text entry of a TIFF directory whose bytes hold no closing NUL. */
+      struct UnterminatedTiffText
       {
+        std::size_t page;
+        std::uint16_t tag;
+      };
+
+      /** ITK's TIFF reader (its own copy of an older libtiff) counts the pages by walking the chain
+       *  of directories, and does not end on a chain that loops. The walk also gives the text
+       *  entries without their closing NUL. */
+      std::vector<UnterminatedTiffText> CheckTiffDirectoryChain(const std::string &path)
+      {
+        std::vector<UnterminatedTiffText> unterminated;
         std::ifstream file(path, std::ios::binary);
         unsigned char header[16] = {};
         file.read(reinterpret_cast<char *>(header), sizeof(header));
         const bool little = header[0] == 'I' && header[1] == 'I', big = header[0] == 'M' && header[1] == 'M';
         if (!little && !big)
-          return;
+          return unterminated;
         const auto number = [&](const unsigned char *bytes, std::size_t size) {
           std::uint64_t value = 0;
           for (std::size_t i = 0; i < size; ++i)
@@ -257,7 +266,7 @@ namespace vexo
         };
         const std::uint64_t version = number(header + 2, 2);
         if (version != 42 && version != 43)
-          return;
+          return unterminated;
         // Classic TIFF: 2-byte counts, 12-byte entries, 4-byte offsets; BigTIFF: 8, 20, 8.
         const bool bigTiff = version == 43;
         const std::size_t countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12, offsetBytes = bigTiff ? 8 : 4;
@@ -272,21 +281,49 @@ namespace vexo
           file.clear();
           file.seekg(static_cast<std::streamoff>(offset));
           if (!file.read(reinterpret_cast<char *>(field), static_cast<std::streamsize>(countBytes)))
-            return;
+            return unterminated;
           const std::uint64_t entries = number(field, countBytes);
           if (entries > fileBytes / entryBytes)
-            return;
-          file.seekg(static_cast<std::streamoff>(offset + countBytes + entries * entryBytes));
-          if (!file.read(reinterpret_cast<char *>(field), static_cast<std::streamsize>(offsetBytes)))
-            return;
-          offset = number(field, offsetBytes);
+            return unterminated;
+          std::vector<unsigned char> directory(static_cast<std::size_t>(entries * entryBytes));
+          if (!file.read(reinterpret_cast<char *>(directory.data()), static_cast<std::streamsize>(directory.size())) ||
+              !file.read(reinterpret_cast<char *>(field), static_cast<std::streamsize>(offsetBytes)))
+            return unterminated;
+          const std::uint64_t next = number(field, offsetBytes);
+          // Text entries (type 2): their bytes in the entry when they fit, else at its offset.
+          for (std::uint64_t e = 0; e < entries; ++e)
+          {
+            const unsigned char *entry = directory.data() + e * entryBytes;
+            const std::uint64_t count = number(entry + 4, bigTiff ? 8 : 4);
+            if (number(entry + 2, 2) != 2 || count == 0)
+              continue;
+            const unsigned char *value = entry + (bigTiff ? 12 : 8);
+            bool terminated = false;
+            if (count <= offsetBytes)
+              terminated = std::memchr(value, 0, static_cast<std::size_t>(count)) != nullptr;
+            else
+            {
+              const std::uint64_t at = number(value, offsetBytes);
+              if (at > fileBytes || count > fileBytes - at)
+                continue; // beyond the file: libtiff drops the entry
+              std::vector<char> text(static_cast<std::size_t>(count));
+              file.clear();
+              file.seekg(static_cast<std::streamoff>(at));
+              terminated = !file.read(text.data(), static_cast<std::streamsize>(count)) ||
+                           std::memchr(text.data(), 0, text.size()) != nullptr;
+            }
+            if (!terminated)
+              unterminated.push_back({page, static_cast<std::uint16_t>(number(entry, 2))});
+          }
+          offset = next;
         }
+        return unterminated;
       }
     } // namespace
 
     void CheckTiffFile(const std::string &path)
     {
-      CheckTiffDirectoryChain(path);
+      const std::vector<UnterminatedTiffText> unterminated = CheckTiffDirectoryChain(path);
       // libtiff's own reader; its complaints reach the exception through ITK's reader, not the console.
       TIFFSetErrorHandler(nullptr);
       TIFFSetWarningHandler(nullptr);
@@ -308,6 +345,15 @@ namespace vexo
           throw CheckFailure() << "page " << page << " of the TIFF file cannot be read";
         if (!(TiffPageLayoutOf(tiff.get()) == first))
           throw CheckFailure() << "page " << page << " of the TIFF file has another size or sample layout than its first page";
+      }
+      // libtiff ends the text of the tags it knows with a NUL; ITK's reader takes the text of a tag
+      // that libtiff does not know as it stands in the file, up to a NUL past its end.
+      for (const UnterminatedTiffText &text : unterminated)
+      {
+        const TIFFField *field = TIFFFindField(tiff.get(), text.tag, TIFF_ANY);
+        if (field == nullptr || TIFFFieldIsAnonymous(field))
+          throw CheckFailure() << "page " << text.page << " of the TIFF file holds the text of tag " << text.tag
+                               << " without its closing NUL";
       }
     }
 
