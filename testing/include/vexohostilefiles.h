@@ -413,6 +413,21 @@ namespace vexo_hostile
         }
         add("tiff text of an unknown tag without its NUL", "untermed.tif", untermed, "NUL");
       }
+      // Two texts of the whole file each (38 bytes: header, a directory of two entries, no next).
+      {
+        Bytes texts(38, '\0');
+        texts.replace(0, 3, "II*");
+        Put<std::uint32_t>(texts, 4, 8);
+        Put<std::uint16_t>(texts, 8, 2);
+        for (std::size_t entry : {10u, 22u})
+        {
+          Put<std::uint16_t>(texts, entry, static_cast<std::uint16_t>(65000 + entry));
+          Put<std::uint16_t>(texts, entry + 2, 2);
+          Put<std::uint32_t>(texts, entry + 4, 38);
+          Put<std::uint32_t>(texts, entry + 8, 0);
+        }
+        add("tiff whose texts hold more bytes than the file", "texts.tif", texts, "more bytes than the file");
+      }
       // A volume whose second page is narrower than its first.
       const fs::path pages = folder / "pages.tif";
       writePages(pages, {8u, 2u}, 16, nullptr);

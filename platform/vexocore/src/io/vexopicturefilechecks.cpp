@@ -273,6 +273,8 @@ namespace vexo
         const std::uint64_t fileBytes = RegularFileSize(path, "the file");
         std::uint64_t offset = number(header + (bigTiff ? 8 : 4), offsetBytes);
         std::set<std::uint64_t> seen;
+        // The texts stored apart from their entries; a file stores each once, so together they fit in it.
+        std::uint64_t textBytes = 0;
         for (std::size_t page = 1; offset != 0 && offset < fileBytes; ++page)
         {
           if (!seen.insert(offset).second)
@@ -306,6 +308,9 @@ namespace vexo
               const std::uint64_t at = number(value, offsetBytes);
               if (at > fileBytes || count > fileBytes - at)
                 continue; // beyond the file: libtiff drops the entry
+              textBytes += count;
+              if (textBytes > fileBytes)
+                throw CheckFailure() << "the texts of the TIFF file's tags hold more bytes than the file";
               std::vector<char> text(static_cast<std::size_t>(count));
               file.clear();
               file.seekg(static_cast<std::streamoff>(at));
