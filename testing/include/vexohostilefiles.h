@@ -97,6 +97,23 @@ namespace vexo_hostile
     }
   }
 
+  /** Little-endian classic TIFF: the offset and entry count of directory `page` (from 1). The first
+   *  directory's offset stands at byte 4; each directory is a 2-byte count, 12-byte entries and the
+   *  next directory's 4-byte offset. */
+  inline std::pair<std::uint32_t, std::uint16_t> TiffDirectory(const Bytes &bytes, int page)
+  {
+    std::uint32_t offset = 0;
+    std::uint16_t entries = 0;
+    std::memcpy(&offset, bytes.data() + 4, 4);
+    for (int current = 1;; ++current)
+    {
+      std::memcpy(&entries, bytes.data() + offset, 2);
+      if (current == page)
+        return {offset, entries};
+      std::memcpy(&offset, bytes.data() + offset + 2 + 12u * entries, 4);
+    }
+  }
+
   /** A valid 8 x 8 image of the given type written by ITK to `path`, returned as bytes. */
   template <class T>
   Bytes ItkFile(const fs::path &path, itk::ImageIOBase::Pointer io)
@@ -329,12 +346,8 @@ namespace vexo_hostile
       fs::remove(folder / "valid.tif");
       add("tiff garbage after the signature", "garbage.tif", tiff.substr(0, 4) + Garbage(300), "TIFF");
       add("tiff cut short", "cut.tif", tiff.substr(0, 40), "TIFF");
-      // A little-endian file: the first directory's entries are 12 bytes each, after a count.
       Bytes huge = tiff;
-      std::uint32_t directory = 0;
-      std::memcpy(&directory, huge.data() + 4, 4);
-      std::uint16_t entries = 0;
-      std::memcpy(&entries, huge.data() + directory, 2);
+      const auto [directory, entries] = TiffDirectory(huge, 1);
       for (std::uint16_t e = 0; e < entries; ++e)
       {
         const std::size_t entry = directory + 2 + 12u * e;
@@ -375,17 +388,6 @@ namespace vexo_hostile
         }
         TIFFClose(file);
       };
-      // Little-endian classic TIFF: the first directory's offset at byte 4, each directory a 2-byte
-      // count, 12-byte entries and the next directory's 4-byte offset.
-      const auto secondDirectory = [](const Bytes &bytes) {
-        std::uint32_t first = 0, second = 0;
-        std::uint16_t entries = 0;
-        std::memcpy(&first, bytes.data() + 4, 4);
-        std::memcpy(&entries, bytes.data() + first, 2);
-        std::memcpy(&second, bytes.data() + first + 2 + 12u * entries, 4);
-        std::memcpy(&entries, bytes.data() + second, 2);
-        return std::make_pair(second, entries);
-      };
       // A date shorter than its format.
       const fs::path dated = folder / "date.tif";
       writePages(dated, {8u}, 8, "2024:01:01");
@@ -393,11 +395,8 @@ namespace vexo_hostile
       // The date's entry under a tag nobody knows, its text without the closing NUL.
       {
         Bytes untermed = ReadBytes(dated);
-        std::uint32_t first = 0;
-        std::uint16_t entries = 0;
-        std::memcpy(&first, untermed.data() + 4, 4);
-        std::memcpy(&entries, untermed.data() + first, 2);
-        for (std::uint16_t e = 0; e < entries; ++e)
+        const auto [first, dateEntries] = TiffDirectory(untermed, 1);
+        for (std::uint16_t e = 0; e < dateEntries; ++e)
         {
           const std::size_t entry = first + 2 + 12u * e;
           std::uint16_t tag = 0;
@@ -437,18 +436,16 @@ namespace vexo_hostile
         const fs::path loop = folder / "loop.tif";
         writePages(loop, {8u, 8u}, 8, nullptr);
         Bytes bytes = ReadBytes(loop);
-        std::uint32_t first = 0;
-        std::memcpy(&first, bytes.data() + 4, 4);
-        const auto [second, entries] = secondDirectory(bytes);
-        Put<std::uint32_t>(bytes, second + 2 + 12u * entries, first);
+        const auto [second, secondEntries] = TiffDirectory(bytes, 2);
+        Put<std::uint32_t>(bytes, second + 2 + 12u * secondEntries, TiffDirectory(bytes, 1).first);
         WriteBytes(loop, bytes);
         cases.push_back({"tiff whose chain of pages loops", loop, "loops"});
       }
       // The narrower volume's second page without its width: its tag becomes one nobody knows.
       {
         Bytes widthless = ReadBytes(pages);
-        const auto [second, entries] = secondDirectory(widthless);
-        for (std::uint16_t e = 0; e < entries; ++e)
+        const auto [second, secondEntries] = TiffDirectory(widthless, 2);
+        for (std::uint16_t e = 0; e < secondEntries; ++e)
         {
           std::uint16_t tag = 0;
           std::memcpy(&tag, widthless.data() + second + 2 + 12u * e, 2);
