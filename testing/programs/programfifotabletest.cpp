@@ -1,0 +1,2 @@
+// Filled in by the table it names.
+#include <gtest/gtest.h>
