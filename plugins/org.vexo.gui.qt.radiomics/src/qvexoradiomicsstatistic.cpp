@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSet>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -13,6 +18,55 @@
 #include "ui_QvexoRadiomicsStatisticViewControls.h"
 #include "vexolabelsetimage.h"
 #include "vexonodepredicatedatatype.h"
+
+namespace
+{
+  /** A name cell: its tooltip shows the whole name when the column elides it. */
+  QTableWidgetItem *NameItem(const QString &name)
+  {
+    auto *item = new QTableWidgetItem(name);
+    item->setToolTip(name);
+    return item;
+  }
+
+  /** Widths that show the table without a horizontal scroll bar: the image and mask names up to a
+   *  quarter of the viewport each, the values as wide as the widest, the feature names the rest; no
+   *  column narrower than its header. Names beyond their width are elided in the middle. */
+  void FitColumns(QTableWidget *table)
+  {
+    QHeaderView *header = table->horizontalHeader();
+    // The row count just changed: the vertical header's width, and so the viewport's, follows now.
+    table->doItemsLayout();
+    const QSize room = table->maximumViewportSize();
+    int width = room.width();
+    if (table->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && table->verticalHeader()->length() > room.height())
+      width -= table->verticalScrollBar()->sizeHint().width();
+
+    // A cell needs what the table's delegate measures and the grid line. Each text is measured
+    // once, and no further than the limit: the names repeat, and long ones reach it at once.
+    const int grid = table->showGrid() ? 1 : 0;
+    const auto fit = [&](int column, int limit) {
+      int needed = 0;
+      QSet<QString> measured;
+      for (int row = 0; row < table->rowCount() && needed < limit; ++row)
+      {
+        const QTableWidgetItem *item = table->item(row, column);
+        if (item == nullptr || measured.contains(item->text()))
+          continue;
+        measured.insert(item->text());
+        needed = std::max(needed, table->sizeHintForIndex(table->model()->index(row, column)).width() + grid);
+      }
+      return std::max(header->sectionSizeHint(column), std::min(needed, limit));
+    };
+    const int image = fit(0, width / 4);
+    const int mask = fit(1, width / 4);
+    const int values = fit(3, std::numeric_limits<int>::max());
+    header->resizeSection(0, image);
+    header->resizeSection(1, mask);
+    header->resizeSection(2, fit(2, width - image - mask - values));
+    header->resizeSection(3, values);
+  }
+} // namespace
 
 QvexoRadiomicsStatistic::QvexoRadiomicsStatistic() = default;
 
@@ -98,9 +152,9 @@ bool QvexoRadiomicsStatistic::Execute()
   for (int row = 0; row < table->rowCount(); ++row)
   {
     const auto &feature = features[static_cast<std::size_t>(row)];
-    table->setItem(row, 0, new QTableWidgetItem(imageName));
-    table->setItem(row, 1, new QTableWidgetItem(maskName));
-    table->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(feature.first)));
+    table->setItem(row, 0, NameItem(imageName));
+    table->setItem(row, 1, NameItem(maskName));
+    table->setItem(row, 2, NameItem(QString::fromStdString(feature.first)));
     table->setItem(row, 3, new QTableWidgetItem(QString::number(feature.second, 'g', 6)));
   }
   return true;
@@ -108,7 +162,10 @@ bool QvexoRadiomicsStatistic::Execute()
 
 void QvexoRadiomicsStatistic::executeButtonPressed()
 {
-  vexo::radiomics::RunReported([this] { this->Execute(); });
+  vexo::radiomics::RunReported([this] {
+    if (this->Execute())
+      FitColumns(m_Controls->m_ResultTable);
+  });
 }
 
 void QvexoRadiomicsStatistic::executeAndAppendButtonPressed()
@@ -132,6 +189,7 @@ void QvexoRadiomicsStatistic::executeAndAppendButtonPressed()
     for (int column = 0; column < 4; ++column)
       if (kept[k][static_cast<std::size_t>(column)])
         table->setItem(first + static_cast<int>(k), column, kept[k][static_cast<std::size_t>(column)].release());
+  FitColumns(table);
 }
 
 void QvexoRadiomicsStatistic::copyToClipboardButtonPressed()

@@ -8,11 +8,15 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <array>
@@ -28,6 +32,7 @@
 
 #include "drivertesthelpers.h"
 #include "featuretestdriver.h"
+#include "veltraworkbenchwindow.h"
 #include "vexointensityquantifier.h"
 #include "vexoioutil.h"
 #include "vexopointset.h"
@@ -428,6 +433,177 @@ namespace
         EXPECT_EQ(Rows(), before) << button;
       }
     }
+  }
+
+  /** How a column's width comes about after Execute. */
+  enum class Fit
+  {
+    Header,  // its entries are narrower than its header: the header's own width
+    Longest, // the width of its longest entry
+    Quarter, // an entry wider than a quarter of the viewport: the quarter
+    Rest     // an entry wider than what the other columns leave: that rest
+  };
+
+  TEST_F(StatisticViewTest, TheTableTakesTheHeightAndItsColumnsFitTheViewsWidth)
+  {
+    // The window as VexoWorkbench opens it (1280 x 960; the fixture's is 1200 x 900), the view
+    // docked on the right beside the data manager.
+    veltra::WorkbenchWindow &window = workbench->GetWindow();
+    window.resize(1280, 960);
+    QApplication::processEvents();
+    ASSERT_EQ(window.size(), QSize(1280, 960));
+    QDockWidget *dock = window.GetViewDock(StatisticViewId);
+    const int defaultDockWidth = dock->width();
+    const QString longImage = QStringLiteral("KmeansTest_T1UCharRaw resampled to 1 mm and bias field corrected");
+    // Of the three classes' features, the longest name.
+    const QString longFeature = QStringLiteral("Co-occurenced Based Features::Std.Dev. Second Measure of Information Correlation");
+
+    const struct Case
+    {
+      const char *what;
+      std::vector<const char *> classes;
+      QString imageName, maskName;
+      int dockWidth; // 0: as the workbench opens it
+      std::array<Fit, 4> fits;
+    } cases[] = {
+      {"three classes at the workbench's size", {"Volumetric Features", "First Order", "Co-occurenced Based Features"},
+       longImage, QStringLiteral("GTV"), 0, {Fit::Quarter, Fit::Header, Fit::Rest, Fit::Header}},
+      // Short feature names in a view dragged wider, a mask name between its header and a quarter.
+      {"a wider view", {"Diagnostic"}, QStringLiteral("CT"), QStringLiteral("GTV, 5 mm margin"), 1100,
+       {Fit::Header, Fit::Longest, Fit::Longest, Fit::Header}},
+    };
+    for (const Case &c : cases)
+    {
+      SCOPED_TRACE(c.what);
+      Reset();
+      window.resizeDocks({dock}, {c.dockWidth > 0 ? c.dockWidth : defaultDockWidth}, Qt::Horizontal);
+      QApplication::processEvents();
+      image->SetName(c.imageName.toStdString());
+      mask->SetName(c.maskName.toStdString());
+      for (const char *className : c.classes)
+        Click(ClassBox(Panel(className)));
+      Press("buttonExecute");
+      QApplication::processEvents();
+      // More rows than the table shows: the vertical scroll bar takes its part of the width.
+      ASSERT_GT(table->rowCount(), 8);
+
+      // Only the table grew: the spacers keep their 20 pixels, every other row its size hint.
+      const QLayout *grid = dock->findChild<QGridLayout *>(QStringLiteral("gridLayout_4"));
+      int spacers = 0;
+      for (int i = 0; i < grid->count(); ++i)
+      {
+        QLayoutItem *item = grid->itemAt(i);
+        if (item->spacerItem() != nullptr)
+        {
+          ++spacers;
+          EXPECT_EQ(item->geometry().height(), 20) << "spacer " << spacers;
+        }
+        if (item->widget() != table)
+          EXPECT_LE(item->geometry().height(), item->sizeHint().height()) << "item " << i;
+      }
+      EXPECT_EQ(spacers, 2);
+      // Rows of the style's default height, at least eight of them in sight.
+      const QHeaderView *rows = table->verticalHeader();
+      const int rowHeight = std::max(rows->minimumSectionSize(), rows->style()->pixelMetric(QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, rows));
+      for (int row = 0; row < table->rowCount(); ++row)
+        ASSERT_EQ(rows->sectionSize(row), rowHeight) << "row " << row;
+      EXPECT_GE(table->viewport()->height() / rowHeight, 8);
+
+      // Each column's width, against what its cells need as the table measures them (and the grid line).
+      QHeaderView *header = table->horizontalHeader();
+      const int viewport = table->viewport()->width();
+      std::array<int, 4> needed{}, widths{};
+      for (int column = 0; column < 4; ++column)
+      {
+        for (int row = 0; row < table->rowCount(); ++row)
+          needed[column] = std::max(needed[column], table->sizeHintForIndex(table->model()->index(row, column)).width() + 1);
+        widths[column] = header->sectionSize(column);
+        EXPECT_GE(widths[column], header->sectionSizeHint(column)) << "the header of column " << column << " is clipped";
+      }
+      const int rest = viewport - widths[0] - widths[1] - widths[3];
+      for (int column = 0; column < 4; ++column)
+      {
+        SCOPED_TRACE("column " + std::to_string(column));
+        const int headerWidth = header->sectionSizeHint(column);
+        switch (c.fits[column])
+        {
+        case Fit::Header:
+          EXPECT_LE(needed[column], headerWidth);
+          EXPECT_EQ(widths[column], headerWidth);
+          break;
+        case Fit::Longest:
+          EXPECT_GT(needed[column], headerWidth);
+          EXPECT_LT(needed[column], column == 2 ? rest : viewport / 4);
+          EXPECT_EQ(widths[column], needed[column]);
+          break;
+        case Fit::Quarter:
+          EXPECT_GT(needed[column], viewport / 4);
+          EXPECT_EQ(widths[column], viewport / 4);
+          break;
+        case Fit::Rest:
+          EXPECT_GT(needed[column], rest);
+          EXPECT_EQ(widths[column], rest);
+          break;
+        }
+      }
+      EXPECT_LE(widths[0] + widths[1] + widths[2] + widths[3], viewport);
+      EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+      EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+
+      // A name wider than its column is elided in the middle (Qt elides a wrapped text at its first
+      // word's end instead); the item, its tooltip and the copy keep the whole name.
+      EXPECT_EQ(table->textElideMode(), Qt::ElideMiddle);
+      EXPECT_FALSE(table->wordWrap());
+      Press("buttonTableToClipboard");
+      const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+      ASSERT_EQ(lines.size(), table->rowCount() + 1);
+      for (int row = 0; row < table->rowCount(); ++row)
+      {
+        const QStringList cells = lines[row].split(QLatin1Char(';'));
+        ASSERT_EQ(cells.size(), 4) << lines[row].toStdString();
+        EXPECT_EQ(cells[0], c.imageName);
+        EXPECT_EQ(cells[1], c.maskName);
+        for (int column = 0; column < 3; ++column)
+        {
+          EXPECT_EQ(table->item(row, column)->text(), cells[column]);
+          EXPECT_EQ(table->item(row, column)->toolTip(), cells[column]);
+        }
+      }
+      if (c.fits[2] == Fit::Rest)
+        EXPECT_EQ(lines.filter(QLatin1Char(';') + longFeature + QLatin1Char(';')).size(), 1) << "the longest feature name is copied whole";
+
+      // Dragging the border between the feature names and the values widens the names.
+      QWidget *headerArea = header->viewport();
+      const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const QPoint at(x, header->height() / 2);
+        QMouseEvent event(type, at, headerArea->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(headerArea, &event);
+      };
+      const int border = header->sectionViewportPosition(2) + widths[2] - 1;
+      mouse(QEvent::MouseButtonPress, border, Qt::LeftButton);
+      mouse(QEvent::MouseMove, border + 30, Qt::LeftButton);
+      mouse(QEvent::MouseButtonRelease, border + 30, Qt::NoButton);
+      EXPECT_EQ(header->sectionSize(2), widths[2] + 30);
+      EXPECT_EQ(header->sectionSize(3), widths[3]);
+
+      if (c.dockWidth == 0)
+      {
+        header->resizeSection(2, widths[2]);
+        QApplication::processEvents();
+        const fs::path shot = m_Folder.Path() / "radiomicsstatistic-table.png";
+        ASSERT_TRUE(dock->grab().save(QString::fromStdString(shot.string()), "PNG"));
+        EXPECT_EQ(vexotest::PngSize(shot.string()), dock->size());
+      }
+    }
+
+    // Execute and Append fits the columns to the old rows and the new: a long mask name now.
+    const int before = table->rowCount();
+    mask->SetName(longImage.toStdString());
+    Press("buttonExecuteAndAppend");
+    QApplication::processEvents();
+    ASSERT_EQ(table->rowCount(), 2 * before);
+    EXPECT_EQ(table->horizontalHeader()->sectionSize(1), table->viewport()->width() / 4);
+    EXPECT_EQ(table->horizontalHeader()->sectionSize(0), table->horizontalHeader()->sectionSizeHint(0));
   }
 
   TEST_F(StatisticViewTest, ScreenshotAfterExecute)
