@@ -2,7 +2,6 @@
 // of a test collection and evaluates each against a gold standard. The configuration is that of
 // VexoCLVoxelClassification without the training entries, with the list "Forests".
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,8 @@ namespace
 
   int Run(const std::vector<std::string> &arguments)
   {
-    if (arguments.size() < 2)
-    {
-      std::cerr << cls::ConfigurationUsage("VexoCLMultiForestPrediction");
-      return 1;
-    }
+    if (const auto exitCode = cls::AnswerUsage(arguments, "VexoCLMultiForestPrediction"))
+      return *exitCode;
     VEXO_PROGRAM_LOG << "Starting VEXO_Forest Mini-App";
     ConfigFileReader configuration = cls::ReadConfiguration(arguments);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -109,9 +110,27 @@ namespace vexo
     {
       return "Usage: " + program +
              " CONFIGURATION [MORE CONFIGURATION FILES...] [+ CONFIGURATION LINES...]\n"
-             "  Every argument after the first one that begins with \"+\" is one configuration line, each \"_\" read as a blank:\n"
-             "  " +
-             program + " run.ini + [Forest] Number_of_Trees=50\n";
+             "  CONFIGURATION             the configuration file: [Section] lines, Key = Value lines, {List} headers and their lines\n"
+             "  MORE CONFIGURATION FILES  further configuration files, read after it in order; a later value replaces an earlier one\n"
+             "  + [Section] Key=Value     every argument after the first one that begins with \"+\" is one configuration line, each \"_\" read as a blank\n"
+             "  -h, --help                as the only argument: this text on standard output (a configuration file of that name is given as ./-h)\n"
+             "Example: " +
+             program + " run.ini + [General] Run=1 [Evaluation] Index_for_short_file=second\n";
+    }
+
+    std::optional<int> AnswerUsage(const std::vector<std::string> &arguments, const std::string &program)
+    {
+      if (IsOnlyHelpArgument(arguments))
+      {
+        std::cout << ConfigurationUsage(program);
+        return 0;
+      }
+      if (arguments.size() < 2)
+      {
+        std::cerr << ConfigurationUsage(program);
+        return 1;
+      }
+      return std::nullopt;
     }
 
     std::string RequiredPath(ConfigFileReader &configuration, const std::string &section, const std::string &key)

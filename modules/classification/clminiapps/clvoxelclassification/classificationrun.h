@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,13 @@ namespace vexo
      *  cannot be read. */
     ConfigFileReader ReadConfiguration(const std::vector<std::string> &arguments);
 
-    /** The usage line of a configuration-driven program. */
+    /** The usage of a configuration-driven program: its arguments, one line each, and an example. */
     std::string ConfigurationUsage(const std::string &program);
+
+    /** The start of a configuration-driven program: with "-h" or "--help" as the only argument the
+     *  usage on standard output and 0, without arguments the usage on standard error and 1;
+     *  nothing when the run goes on. */
+    std::optional<int> AnswerUsage(const std::vector<std::string> &arguments, const std::string &program);
 
     /** The entry's path; refused when empty. */
     std::string RequiredPath(ConfigFileReader &configuration, const std::string &section, const std::string &key);

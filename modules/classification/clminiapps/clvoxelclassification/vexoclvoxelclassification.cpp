@@ -3,7 +3,6 @@
 // overlap statistics against a gold standard. Every setting comes from configuration files and
 // lines (configfilereader.h).
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,11 +31,8 @@ namespace
 
   int Run(const std::vector<std::string> &arguments)
   {
-    if (arguments.size() < 2)
-    {
-      std::cerr << cls::ConfigurationUsage("VexoCLVoxelClassification");
-      return 1;
-    }
+    if (const auto exitCode = cls::AnswerUsage(arguments, "VexoCLVoxelClassification"))
+      return *exitCode;
     VEXO_PROGRAM_LOG << "Starting VEXO_Forest Mini-App";
     ConfigFileReader configuration = cls::ReadConfiguration(arguments);
 

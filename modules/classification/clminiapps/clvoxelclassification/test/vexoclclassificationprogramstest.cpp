@@ -302,6 +302,22 @@ Index for short file = run1 # the label of this run
     EXPECT_THAT(bare.err, HasSubstr("Usage: VexoCLVoxelClassification CONFIGURATION"));
   }
 
+  TEST_F(ClassificationPrograms, AConfigurationFileNamedLikeTheHelpOptionIsGivenWithItsFolder)
+  {
+    WriteConfiguration("-h", BaseConfiguration);
+    const vexotest::ProgramRun help = Classify({"-h"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("Usage: VexoCLVoxelClassification CONFIGURATION"));
+    EXPECT_FALSE(fs::exists(m_Folder.Path() / "out/model.forest"));
+
+    const vexotest::ProgramRun run = Classify({"./-h", "+", "[Forest]", "Number_of_Trees=3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("-----./-h------"));
+    EXPECT_TRUE(fs::is_regular_file(m_Folder.Path() / "out/model.forest"));
+    // beside other arguments "-h" is a configuration file as any other
+    EXPECT_EQ(Classify({"-h", "+", "[Forest]", "Number_of_Trees=3"}).exitCode, 0);
+  }
+
   TEST_F(ClassificationPrograms, FailedRunsChangeNoFile)
   {
     ASSERT_EQ(Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=10"}).exitCode, 0);
