@@ -63,8 +63,9 @@ namespace
     for (const std::string &forest : forests)
       if (forest.empty())
         throw vexo::ProgramFailure(std::string(cls::EmptyPathText) + "a line of the list Forests");
-    cls::RequireFolderOf(statisticFile, "Evaluation::Statistic output file");
-    cls::RequireFolderOf(shortFile, "Evaluation::Statistic short output file");
+    cls::RequireExportFolder(outputFolder);
+    cls::RequireReportFiles(statisticFile, shortFile);
+    cls::RequireExportableResultNames(outputFilter, resultMask, resultProbability);
     cls::RunOutputs outputs;
 
     cls::Stopwatch clock;
@@ -77,6 +78,7 @@ namespace
     reader.SetDataItemNames(items);
     reader.AddDataElementIds(testGroup);
     const vexo::DataCollection::Pointer test = cls::LoadCollection(reader, testFile);
+    cls::RequireExportableNames(test, outputFilter, testFile);
     cls::RequireMaskVoxels(test, testMask, "classify", "the test group " + Join(testGroup), testFile);
     cls::RequireGoldStandard(test, goldName, testMask, testFile);
     timing += clock.Lap() + ";";
