@@ -439,8 +439,11 @@ Index for short file = run1 # the label of this run
     WriteConfiguration("itemfilter.ini", Changed("{Modalities}\nF1\nF2\n", "{Modalities}\nF1\nF2\nx/y\n", "RESULT\nprob0", "RESULT\nx/y\nprob0"));
     WriteConfiguration("resultname.ini", Changed("Result Mask = RESULT", "Result Mask = x/y", "RESULT\nprob0", "x/y\nprob0"));
     WriteConfiguration("probabilityname.ini", Changed("Result Propability = prob", "Result Propability = p/", "prob1\n", "p/1\n"));
-    // folders in the place of output files
-    for (const char *folder : {"out/blocked", "out/blockedresult/result_collection.xml", "out/other.txt.timing"})
+    // folders in the place of output files; the last one is found only while the export stages
+    // its files, inside the earlier result collection
+    const fs::path blockedImage = "out/result/pat2/pat2/pat2_pat2_prob1.nrrd";
+    ASSERT_TRUE(fs::remove(m_Folder.Path() / blockedImage));
+    for (const fs::path folder : {fs::path("out/blocked"), fs::path("out/blockedresult/result_collection.xml"), fs::path("out/other.txt.timing"), blockedImage})
       fs::create_directories(m_Folder.Path() / folder);
     const std::map<std::string, std::string> before = Snapshot(m_Folder.Path());
     const std::string earlierReport = Read("out/short.csv");
@@ -487,6 +490,8 @@ Index for short file = run1 # the label of this run
        "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder"},
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/stats.txt/result"},
        "Error: Cannot write the result collection into \"out/stats.txt/result\": \"out/stats.txt\" is not a folder"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/result"},
+       "Error: Cannot write \"out/result/pat2/pat2/pat2_pat2_prob1.nrrd\": it is a folder"},
       {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[Evaluation]", "Statistic_short_output_file=out/blocked"},
        "Error: Cannot write the short report \"out/blocked\": it is a folder"},
       {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[Evaluation]", "Statistic_output_file=out/other.txt"},
