@@ -62,6 +62,10 @@ namespace vexo
   /** True when the parse result asks for help ("help" or "h"). */
   bool IsHelpRequest(const ParameterMap &parsed);
 
+  /** True when the only argument after the program's name is "-h" or "--help": how a program
+   *  without an option parser is asked for its usage. A file of either name is then given as "./-h". */
+  bool IsOnlyHelpArgument(const std::vector<std::string> &arguments);
+
   /** Parses the arguments (the program name first). Returns the exit code when the run ends here:
    *  1 when the parser gives an empty result (it has said why on standard error), 0 after writing
    *  the parser's help text unchanged to standard output on a help request, before anything is read

@@ -50,6 +50,11 @@ namespace vexo
 
   bool IsHelpRequest(const ParameterMap &parsed) { return parsed.count(HelpOptionName) > 0 || parsed.count(HelpOptionShortName) > 0; }
 
+  bool IsOnlyHelpArgument(const std::vector<std::string> &arguments)
+  {
+    return arguments.size() == 2 && (arguments[1] == std::string("-") + HelpOptionShortName || arguments[1] == std::string("--") + HelpOptionName);
+  }
+
   std::optional<int> ParseCommandLine(const vexoCommandLineParser &parser, int argc, char *argv[], ParameterMap &parsed)
   {
     std::vector<std::string> arguments;

@@ -161,6 +161,16 @@ TEST_F(ProgramFrame, ExitRuleOfTheParse)
   }
 }
 
+TEST_F(ProgramFrame, OnlyHelpArgumentIsTheOneArgumentMinusHOrMinusMinusHelp)
+{
+  EXPECT_TRUE(vexo::IsOnlyHelpArgument({"prog", "-h"}));
+  EXPECT_TRUE(vexo::IsOnlyHelpArgument({"prog", "--help"}));
+  // a file of that name is given with its folder; beside other arguments it is no help request
+  for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
+         {"prog"}, {"prog", "./-h"}, {"prog", "-help"}, {"prog", "--h"}, {"prog", "-h", "b.nrrd"}, {"prog", "a.ini", "-h"}, {"prog", "-H"}})
+    EXPECT_FALSE(vexo::IsOnlyHelpArgument(arguments)) << arguments.back();
+}
+
 TEST_F(ProgramFrame, RunMainTurnsEveryExceptionIntoAMessageAndExitOne)
 {
   struct Case

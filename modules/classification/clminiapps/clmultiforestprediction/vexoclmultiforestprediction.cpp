@@ -2,7 +2,6 @@
 // of a test collection and evaluates each against a gold standard. The configuration is that of
 // VexoCLVoxelClassification without the training entries, with the list "Forests".
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,8 @@ namespace
 
   int Run(const std::vector<std::string> &arguments)
   {
-    if (arguments.size() < 2)
-    {
-      std::cerr << cls::ConfigurationUsage("VexoCLMultiForestPrediction");
-      return 1;
-    }
+    if (const auto exitCode = cls::AnswerUsage(arguments, "VexoCLMultiForestPrediction"))
+      return *exitCode;
     VEXO_PROGRAM_LOG << "Starting VEXO_Forest Mini-App";
     ConfigFileReader configuration = cls::ReadConfiguration(arguments);
 
@@ -67,8 +63,9 @@ namespace
     for (const std::string &forest : forests)
       if (forest.empty())
         throw vexo::ProgramFailure(std::string(cls::EmptyPathText) + "a line of the list Forests");
-    cls::RequireFolderOf(statisticFile, "Evaluation::Statistic output file");
-    cls::RequireFolderOf(shortFile, "Evaluation::Statistic short output file");
+    cls::RequireExportFolder(outputFolder);
+    cls::RequireReportFiles(statisticFile, shortFile);
+    cls::RequireExportableResultNames(outputFilter, resultMask, resultProbability);
     cls::RunOutputs outputs;
 
     cls::Stopwatch clock;
@@ -81,6 +78,7 @@ namespace
     reader.SetDataItemNames(items);
     reader.AddDataElementIds(testGroup);
     const vexo::DataCollection::Pointer test = cls::LoadCollection(reader, testFile);
+    cls::RequireExportableNames(test, outputFilter, testFile);
     cls::RequireMaskVoxels(test, testMask, "classify", "the test group " + Join(testGroup), testFile);
     cls::RequireGoldStandard(test, goldName, testMask, testFile);
     timing += clock.Lap() + ";";

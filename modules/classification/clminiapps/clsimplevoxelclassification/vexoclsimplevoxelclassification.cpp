@@ -3,7 +3,6 @@
 // the items RESULT, prob0 and prob1 and are exported as a result collection.
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -105,10 +104,12 @@ namespace
       vexo::ThrowInvalidOption("forestSize", std::to_string(forestSize), "a forest needs at least one tree");
     if (treeDepth > static_cast<unsigned int>(std::numeric_limits<int>::max()))
       vexo::ThrowInvalidOption("treeDepth", std::to_string(treeDepth), "too deep");
+    const std::string exportFolder = outputFolder.empty() ? std::string(".") : outputFolder;
+    cls::RequireExportFolder(exportFolder);
     cls::RunOutputs outputs;
     if (statisticFile)
     {
-      cls::RequireFolderOf(*statisticFile, "stats");
+      cls::RequireWritableFile(*statisticFile, "statistic file", "stats");
       outputs.Append(*statisticFile, ""); // created, when missing, by a successful run only
     }
     std::vector<std::string> items = features;
@@ -118,6 +119,7 @@ namespace
     reader.SetDataItemNames(items);
     reader.AddSubColIds(testIds);
     const vexo::DataCollection::Pointer test = cls::LoadCollection(reader, collectionFile);
+    cls::RequireExportableNames(test, {}, collectionFile);
     reader.ClearDataElementIds();
     reader.ClearSubColIds();
     reader.SetDataItemNames(items);
@@ -144,7 +146,7 @@ namespace
     vexo::DCUtilities::MatrixToDC3d(Eigen::MatrixXd(probabilities.leftCols(written)), test, cls::ProbabilityNames(ProbabilityPrefix, written),
                                     classMap);
 
-    outputs.ExportCollection(test, outputFolder.empty() ? std::filesystem::path(".") : std::filesystem::path(outputFolder), {});
+    outputs.ExportCollection(test, exportFolder, {});
     outputs.Commit();
     return 0;
   }

@@ -1,5 +1,6 @@
 // VexoCLStaple: fuses several segmentations of one structure (label 2) into the probability that a
-// voxel belongs to it, with ITK's STAPLE filter. Positional arguments: the output, then the inputs.
+// voxel belongs to it, with ITK's STAPLE filter. Positional arguments: the output, then the inputs;
+// "-h" or "--help" alone asks for the usage.
 
 #include <itkImageRegionConstIterator.h>
 #include <itkSTAPLEImageFilter.h>
@@ -45,9 +46,14 @@ namespace
 
   int Run(int argc, char *argv[])
   {
+    if (vexo::IsOnlyHelpArgument(std::vector<std::string>(argv, argv + argc)))
+    {
+      std::cout << vexo::staple::UsageText << "\n" << vexo::staple::UsageLines << std::endl;
+      return 0;
+    }
     if (argc < 3)
     {
-      std::cerr << vexo::staple::UsageText << std::endl;
+      std::cerr << vexo::staple::UsageText << "\n" << vexo::staple::UsageLines << std::endl;
       return 1;
     }
     const std::string outputPath = argv[1];

@@ -1,13 +1,18 @@
 #include "classificationrun.h"
 
+#include <unistd.h>
+
 #include <itkImageRegionConstIterator.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -29,6 +34,24 @@ namespace vexo
       namespace fs = std::filesystem;
 
       std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
+
+      /** The text of errno after a failed system call, e.g. "Permission denied". */
+      std::string SystemReason() { return std::strerror(errno); }
+
+      /** The column k of a name that ProbabilityNames(prefix, ...) writes (prefix and k in decimal,
+       *  no leading zero); nothing for any other name. */
+      std::optional<long long> ProbabilityColumn(const std::string &name, const std::string &prefix)
+      {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+          return std::nullopt;
+        const std::string number = name.substr(prefix.size());
+        if (number.size() > 18 || number.find_first_not_of("0123456789") != std::string::npos)
+          return std::nullopt;
+        const long long column = std::stoll(number);
+        if (std::to_string(column) != number)
+          return std::nullopt;
+        return column;
+      }
 
       /** Calls f(image, "sub/data/item") for every image stored under `name` in the tree. */
       template <typename F>
@@ -109,9 +132,27 @@ namespace vexo
     {
       return "Usage: " + program +
              " CONFIGURATION [MORE CONFIGURATION FILES...] [+ CONFIGURATION LINES...]\n"
-             "  Every argument after the first one that begins with \"+\" is one configuration line, each \"_\" read as a blank:\n"
-             "  " +
-             program + " run.ini + [Forest] Number_of_Trees=50\n";
+             "  CONFIGURATION             the configuration file: [Section] lines, Key = Value lines, {List} headers and their lines\n"
+             "  MORE CONFIGURATION FILES  further configuration files, read after it in order; a later value replaces an earlier one\n"
+             "  + [Section] Key=Value     every argument after the first one that begins with \"+\" is one configuration line, each \"_\" read as a blank\n"
+             "  -h, --help                as the only argument: this text on standard output (a configuration file of that name is given as ./-h)\n"
+             "Example: " +
+             program + " run.ini + [General] Run=1 [Evaluation] Index_for_short_file=second\n";
+    }
+
+    std::optional<int> AnswerUsage(const std::vector<std::string> &arguments, const std::string &program)
+    {
+      if (IsOnlyHelpArgument(arguments))
+      {
+        std::cout << ConfigurationUsage(program);
+        return 0;
+      }
+      if (arguments.size() < 2)
+      {
+        std::cerr << ConfigurationUsage(program);
+        return 1;
+      }
+      return std::nullopt;
     }
 
     std::string RequiredPath(ConfigFileReader &configuration, const std::string &section, const std::string &key)
@@ -130,6 +171,77 @@ namespace vexo
       std::error_code error;
       if (!fs::is_directory(folder, error))
         throw ProgramFailure(MissingFolderText + folder.string(), entry + " is " + Quoted(path));
+    }
+
+    void RequireWritableFile(const std::string &path, const std::string &what, const std::string &entry)
+    {
+      RequireFolderOf(path, entry);
+      const std::string refusal = CannotWriteText + what + " " + Quoted(path) + ": ";
+      std::error_code error;
+      const fs::file_status status = fs::status(path, error);
+      if (fs::is_directory(status))
+        throw ProgramFailure(refusal + IsAFolderText);
+      if (fs::exists(status))
+      {
+        if (!fs::is_regular_file(status))
+          throw ProgramFailure(refusal + NotARegularFileText);
+        if (::access(path.c_str(), W_OK) != 0)
+          throw ProgramFailure(refusal + SystemReason());
+        return;
+      }
+      fs::path folder = fs::path(path).parent_path();
+      if (folder.empty())
+        folder = ".";
+      if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw ProgramFailure(refusal + "the folder " + Quoted(folder.string()) + " takes no new file (" + SystemReason() + ")");
+    }
+
+    void RequireReportFiles(const std::string &statisticFile, const std::string &shortFile)
+    {
+      RequireWritableFile(statisticFile, "statistic file", "Evaluation::Statistic output file");
+      RequireWritableFile(statisticFile + ".timing", "timing file", "Evaluation::Statistic output file");
+      RequireWritableFile(shortFile, "short report", "Evaluation::Statistic short output file");
+    }
+
+    void RequireExportFolder(const std::string &folder)
+    {
+      const std::string refusal = CannotWriteText + std::string("result collection into ") + Quoted(folder) + ": ";
+      // The run makes the missing folders below the nearest one that exists (or anything else).
+      fs::path existing = folder;
+      std::error_code error;
+      while (!existing.empty() && !fs::exists(fs::symlink_status(existing, error)))
+        existing = existing.parent_path();
+      if (existing.empty())
+        existing = ".";
+      const std::string where = existing == fs::path(folder) ? std::string("it ") : Quoted(existing.string()) + " ";
+      if (!fs::is_directory(existing, error))
+        throw ProgramFailure(refusal + where + NotAFolderText);
+      if (::access(existing.c_str(), W_OK | X_OK) != 0)
+        throw ProgramFailure(refusal + where + "takes no new file (" + SystemReason() + ")");
+      const fs::path collectionFile = fs::path(folder) / ResultCollectionName;
+      const fs::file_status status = fs::status(collectionFile, error);
+      if (fs::exists(status) && !fs::is_regular_file(status))
+        throw ProgramFailure(CannotWriteText + std::string("result collection ") + Quoted(collectionFile.string()) + ": " +
+                             (fs::is_directory(status) ? IsAFolderText : NotARegularFileText));
+    }
+
+    void RequireExportableNames(DataCollection *collection, const std::vector<std::string> &itemFilter, const std::string &file)
+    {
+      const std::string name = CollectionWriter::UnexportableName(collection, itemFilter);
+      if (!name.empty())
+        throw ProgramFailure(UnexportableNameText + name + " of " + file);
+    }
+
+    void RequireExportableResultNames(const std::vector<std::string> &outputFilter, const std::string &resultName,
+                                      const std::string &probabilityPrefix)
+    {
+      for (const std::string &name : outputFilter)
+      {
+        if (name == resultName && !CollectionWriter::IsPlainName(name))
+          throw ProgramFailure(UnexportableNameText + std::string("the item ") + Quoted(name) + " of Data::Result Mask");
+        if (ProbabilityColumn(name, probabilityPrefix) && !CollectionWriter::IsPlainName(name))
+          throw ProgramFailure(UnexportableNameText + std::string("the item ") + Quoted(name) + " of Data::Result Propability");
+      }
     }
 
     DataCollection::Pointer LoadCollection(CollectionReader &reader, const std::string &file)
@@ -217,13 +329,8 @@ namespace vexo
           continue;
         }
         const std::string name = collection->IndexToName(i);
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-          continue;
-        const std::string number = name.substr(prefix.size());
-        if (number.size() > 18 || number.find_first_not_of("0123456789") != std::string::npos)
-          continue;
-        const long long column = std::stoll(number);
-        if (column >= first && std::to_string(column) == number)
+        const std::optional<long long> column = ProbabilityColumn(name, prefix);
+        if (column && *column >= first)
           removed.push_back(name);
       }
       for (std::string &name : removed)
@@ -269,30 +376,55 @@ namespace vexo
 
     struct RunOutputs::State
     {
-      StagedFiles files;
+      std::unique_ptr<StagedFiles> files = std::make_unique<StagedFiles>();
       /** Hidden export folders, removed with the state. */
       std::vector<fs::path> exports;
+      /** The folders the run made, in the order made. */
+      std::vector<fs::path> madeFolders;
       /** Texts to append, by path, in the order first named. */
       std::vector<std::pair<std::string, std::string>> appends;
+      bool committed = false;
 
       ~State()
       {
         std::error_code ignored;
         for (const fs::path &folder : exports)
           fs::remove_all(folder, ignored);
+        files.reset(); // the staged files and their staging folders, unless published
+        if (committed)
+          return;
+        // Emptied now; a folder that holds anything else stays.
+        for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder)
+          fs::remove(*folder, ignored);
+      }
+
+      /** Makes the folder and the missing ones above it, remembering each one made. */
+      void MakeFolders(const fs::path &folder)
+      {
+        std::vector<fs::path> missing;
+        std::error_code error;
+        for (fs::path above = folder; !above.empty() && !fs::exists(fs::symlink_status(above, error)); above = above.parent_path())
+          missing.push_back(above);
+        for (auto made = missing.rbegin(); made != missing.rend(); ++made)
+        {
+          if (fs::create_directory(*made, error))
+            madeFolders.push_back(*made);
+          else if (error)
+            throw ProgramFailure("Cannot make the folder " + Quoted(made->string()) + ": " + error.message());
+        }
       }
     };
 
     RunOutputs::RunOutputs() : m_State(std::make_unique<State>()) {}
     RunOutputs::~RunOutputs() = default;
 
-    void RunOutputs::Add(const std::string &target) { m_State->files.Add(target); }
+    void RunOutputs::Add(const std::string &target) { m_State->files->Add(target); }
 
-    void RunOutputs::Save(const BaseData *data, const std::string &target) { m_State->files.Save(data, target); }
+    void RunOutputs::Save(const BaseData *data, const std::string &target) { m_State->files->Save(data, target); }
 
     void RunOutputs::ExportCollection(DataCollection *collection, const fs::path &folder, const std::vector<std::string> &itemFilter)
     {
-      fs::create_directories(folder);
+      m_State->MakeFolders(folder);
       std::string pattern = (folder / ".vexo-export-XXXXXX").string();
       if (::mkdtemp(pattern.data()) == nullptr)
         throw std::system_error(errno, std::generic_category(), "Cannot create a staging folder in " + folder.string());
@@ -311,8 +443,8 @@ namespace vexo
       for (const fs::path &file : written)
       {
         const fs::path target = folder / file.lexically_relative(hidden);
-        fs::create_directories(target.parent_path());
-        const std::string staged = m_State->files.Add(target.string());
+        m_State->MakeFolders(target.parent_path());
+        const std::string staged = m_State->files->Add(target.string());
         fs::rename(file, staged);
       }
     }
@@ -345,15 +477,23 @@ namespace vexo
         for (const auto &append : m_State->appends)
         {
           std::error_code error;
-          const bool existed = fs::exists(append.first, error);
-          ends.emplace_back(append.first, existed ? static_cast<std::intmax_t>(fs::file_size(append.first)) : -1);
+          std::intmax_t end = -1;
+          if (fs::exists(append.first, error))
+          {
+            const std::uintmax_t size = fs::file_size(append.first, error);
+            if (error)
+              throw ProgramFailure(AppendFailedText + Quoted(append.first) + ": " + error.message());
+            end = static_cast<std::intmax_t>(size);
+          }
+          ends.emplace_back(append.first, end);
           std::ofstream file(append.first, std::ios::binary | std::ios::app);
           file << append.second;
           file.close();
           if (!file)
             throw ProgramFailure(AppendFailedText + append.first);
         }
-        m_State->files.Publish();
+        m_State->files->Publish();
+        m_State->committed = true;
       }
       catch (...)
       {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ namespace vexo
     constexpr const char *ExportFailedText = "The result collection could not be written: ";
     constexpr const char *EvaluationFailedText = "The statistics could not be computed for ";
     constexpr const char *AppendFailedText = "Cannot append to ";
+    /** Starts the refusal of an output path: "Cannot write the short report \"out/short.csv\": it is a folder". */
+    constexpr const char *CannotWriteText = "Cannot write the ";
+    constexpr const char *IsAFolderText = "it is a folder";
+    constexpr const char *NotARegularFileText = "it is not a regular file";
+    constexpr const char *NotAFolderText = "is not a folder";
+    constexpr const char *UnexportableNameText = "Not a plain file or folder name for the result collection: ";
     /** The name of the result collection in the output folder. */
     constexpr const char *ResultCollectionName = "result_collection.xml";
 
@@ -52,14 +59,44 @@ namespace vexo
      *  cannot be read. */
     ConfigFileReader ReadConfiguration(const std::vector<std::string> &arguments);
 
-    /** The usage line of a configuration-driven program. */
+    /** The usage of a configuration-driven program: its arguments, one line each, and an example. */
     std::string ConfigurationUsage(const std::string &program);
+
+    /** The start of a configuration-driven program: with "-h" or "--help" as the only argument the
+     *  usage on standard output and 0, without arguments the usage on standard error and 1;
+     *  nothing when the run goes on. */
+    std::optional<int> AnswerUsage(const std::vector<std::string> &arguments, const std::string &program);
 
     /** The entry's path; refused when empty. */
     std::string RequiredPath(ConfigFileReader &configuration, const std::string &section, const std::string &key);
     /** Refuses a path whose folder (the working folder for a bare name) does not exist, naming the
      *  entry. */
     void RequireFolderOf(const std::string &path, const std::string &entry);
+
+    /** Refuses an output file that the run could not write, naming `what` ("short report") and the
+     *  path: a missing folder (as RequireFolderOf, naming `entry`), a folder or anything else than a
+     *  regular file in its place, no permission to write it or to add a file to its folder. Call it
+     *  for every output before anything is computed. */
+    void RequireWritableFile(const std::string &path, const std::string &what, const std::string &entry);
+
+    /** RequireWritableFile for the reports of a configuration-driven run: the statistic file, its
+     *  timing file (its name followed by ".timing") and the short report. */
+    void RequireReportFiles(const std::string &statisticFile, const std::string &shortFile);
+
+    /** Refuses an output folder of the result collection that the run could neither make nor write
+     *  into (a file in its place or in the place of a folder above it, no permission), and a folder
+     *  or anything else than a regular file in the place of its collection file. */
+    void RequireExportFolder(const std::string &folder);
+
+    /** Refuses a collection (read from `file`) with a sub-collection, data element or item name (of
+     *  the items `itemFilter` selects, all when it is empty) that the export cannot use as a folder
+     *  or file name (vexo::CollectionWriter::UnexportableName). */
+    void RequireExportableNames(DataCollection *collection, const std::vector<std::string> &itemFilter, const std::string &file);
+
+    /** The same for the items a configuration-driven run adds: "Data::Result Mask" and the
+     *  probability names that "Data::Result Propability" begins, where "Output Filter" selects them. */
+    void RequireExportableResultNames(const std::vector<std::string> &outputFilter, const std::string &resultName,
+                                      const std::string &probabilityPrefix);
 
     /** The collection of `file` as the reader's filters select it; ProgramFailure naming the file when
      *  it holds none. */
@@ -131,7 +168,8 @@ namespace vexo
      *  before anything is computed (a missing folder fails there), written into hidden staging
      *  folders beside their targets, and moved into place together by Commit(), which also appends
      *  the reports: the appends are made first and cut back to the earlier file ends should moving
-     *  the outputs fail. Destroyed without Commit(), it removes everything staged. */
+     *  the outputs fail. Destroyed without a successful Commit(), it removes everything staged and
+     *  every folder it made. */
     class RunOutputs
     {
     public:
@@ -144,7 +182,7 @@ namespace vexo
       void Add(const std::string &target);
       /** Saves the data to a target added before (vexo::IOUtil::Save). */
       void Save(const BaseData *data, const std::string &target);
-      /** Creates `folder` and exports the collection into a hidden folder inside it
+      /** Makes `folder` and exports the collection into a hidden folder inside it
        *  (vexo::CollectionWriter::ExportCollectionToFolder with the item filter); every file written
        *  there becomes an output below `folder`, the collection file last. */
       void ExportCollection(DataCollection *collection, const std::filesystem::path &folder, const std::vector<std::string> &itemFilter);

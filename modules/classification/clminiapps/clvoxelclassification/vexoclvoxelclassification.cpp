@@ -3,7 +3,6 @@
 // overlap statistics against a gold standard. Every setting comes from configuration files and
 // lines (configfilereader.h).
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,11 +31,8 @@ namespace
 
   int Run(const std::vector<std::string> &arguments)
   {
-    if (arguments.size() < 2)
-    {
-      std::cerr << cls::ConfigurationUsage("VexoCLVoxelClassification");
-      return 1;
-    }
+    if (const auto exitCode = cls::AnswerUsage(arguments, "VexoCLVoxelClassification"))
+      return *exitCode;
     VEXO_PROGRAM_LOG << "Starting VEXO_Forest Mini-App";
     ConfigFileReader configuration = cls::ReadConfiguration(arguments);
 
@@ -90,8 +86,13 @@ namespace
       vexo::ThrowInvalidOption("Forest::Number of Trees", std::to_string(treeCount), "a forest needs at least one tree");
     if (index.find(';') != std::string::npos)
       vexo::ThrowInvalidOption("Evaluation::Index for short file", index, "\";\" separates the fields of the short report");
-    cls::RequireFolderOf(statisticFile, "Evaluation::Statistic output file");
-    cls::RequireFolderOf(shortFile, "Evaluation::Statistic short output file");
+    // Every output and every name the result collection takes from the configuration is checked
+    // before anything is read or computed.
+    if (doTraining)
+      cls::RequireWritableFile(forestPath, "forest file", "General::Forest Path");
+    cls::RequireExportFolder(outputFolder);
+    cls::RequireReportFiles(statisticFile, shortFile);
+    cls::RequireExportableResultNames(outputFilter, resultMask, resultProbability);
     cls::RunOutputs outputs;
     if (doTraining)
       outputs.Add(forestPath);
@@ -117,6 +118,7 @@ namespace
     reader.ClearDataElementIds();
     reader.AddDataElementIds(testGroup);
     const vexo::DataCollection::Pointer test = cls::LoadCollection(reader, testFile);
+    cls::RequireExportableNames(test, outputFilter, testFile);
     cls::RequireMaskVoxels(test, testMask, "classify", "the test group " + Join(testGroup), testFile);
     cls::RequireGoldStandard(test, goldName, testMask, testFile);
     timing += clock.Lap() + ";";

@@ -68,9 +68,13 @@ namespace vexo
     /** Refuses a name that is not one plain path component. */
     void CheckPlainName(const std::string &name)
     {
-      if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
-          std::any_of(name.begin(), name.end(), IsControl))
+      if (!CollectionWriter::IsPlainName(name))
         throw Refusal(CollectionWriterNameText + Shown(name) + "\"");
+    }
+
+    bool Selected(const std::vector<std::string> &itemFilter, const std::string &itemName)
+    {
+      return itemFilter.empty() || std::find(itemFilter.begin(), itemFilter.end(), itemName) != itemFilter.end();
     }
 
     fs::path FolderOf(const std::string &file) { return fs::absolute(file).lexically_normal().parent_path(); }
@@ -190,7 +194,7 @@ namespace vexo
           for (std::size_t i = 0; i < group.Size(); ++i)
           {
             const std::string itemName = group.IndexToName(i);
-            if (!itemFilter.empty() && std::find(itemFilter.begin(), itemFilter.end(), itemName) == itemFilter.end())
+            if (!Selected(itemFilter, itemName))
               continue;
             ImageSave save{&group, i, itemName, fs::path(), std::string()};
             const std::string stored = group.GetDataFilePath(i);
@@ -313,6 +317,39 @@ namespace vexo
       }
     }
   } // namespace
+
+  bool CollectionWriter::IsPlainName(const std::string &name)
+  {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+           std::none_of(name.begin(), name.end(), IsControl);
+  }
+
+  std::string CollectionWriter::UnexportableName(DataCollection *collection, const std::vector<std::string> &itemFilter)
+  {
+    const auto quoted = [](const std::string &name) { return "\"" + Shown(name) + "\""; };
+    const auto childAt = [](DataCollection *parent, std::size_t index) { return dynamic_cast<DataCollection *>(parent->GetData(index).GetPointer()); };
+    for (std::size_t k = 0; collection != nullptr && k < collection->Size(); ++k)
+    {
+      const std::string subName = collection->IndexToName(k);
+      if (!IsPlainName(subName))
+        return "the sub-collection " + quoted(subName);
+      DataCollection *sub = childAt(collection, k);
+      for (std::size_t r = 0; sub != nullptr && r < sub->Size(); ++r)
+      {
+        const std::string groupName = sub->IndexToName(r);
+        if (!IsPlainName(groupName))
+          return "the data element " + quoted(groupName) + " in " + quoted(subName);
+        DataCollection *group = childAt(sub, r);
+        for (std::size_t i = 0; group != nullptr && i < group->Size(); ++i)
+        {
+          const std::string itemName = group->IndexToName(i);
+          if (Selected(itemFilter, itemName) && !IsPlainName(itemName))
+            return "the item " + quoted(itemName) + " in " + quoted(subName + "/" + groupName);
+        }
+      }
+    }
+    return std::string();
+  }
 
   bool CollectionWriter::ExportCollectionToFolder(DataCollection *collection, std::string xmlFile, std::vector<std::string> itemFilter)
   {

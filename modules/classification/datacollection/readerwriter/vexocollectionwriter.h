@@ -35,6 +35,14 @@ namespace vexo
      *  cannot be saved (the others are saved and the XML written all the same). */
     static bool ExportCollectionToFolder(DataCollection *collection, std::string xmlFile, std::vector<std::string> itemFilter);
     static bool ExportCollectionToFolder(DataCollection *collection, std::string xmlFile);
+    /** Whether the name can be one folder or file name of the export: not empty, "." or "..", no
+     *  "/" or backslash, no control character. */
+    static bool IsPlainName(const std::string &name);
+    /** The first sub-collection, data element or item name (of the items `itemFilter` selects; all
+     *  when it is empty) that the export would refuse, as "the data element \"a/b\" in \"P1\"";
+     *  empty when there is none. Lets a caller refuse a collection before it computes what it would
+     *  export. */
+    static std::string UnexportableName(DataCollection *collection, const std::vector<std::string> &itemFilter);
     /** As the export, except that an image with a relative stored path is written back over the
      *  file it was read from (that path below the folder of the collection's own XML file); an image
      *  without one gets a new file below F, with a warning. An empty `xmlFile` rewrites the

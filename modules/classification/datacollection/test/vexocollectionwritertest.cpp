@@ -212,6 +212,8 @@ TEST_F(CollectionWriterTest, HostileNamesAndPathsWriteNothing)
     EXPECT_EQ(log.Messages().back().text.rfind(c.messageStart, 0), 0u) << log.Messages().back().text;
     EXPECT_FALSE(fs::exists(m_Folder));
     EXPECT_EQ(vexotest::Listing(outside), (std::vector<std::string>{"keep.txt"}));
+    // The names the export refuses are found before it, without writing.
+    EXPECT_EQ(vexo::CollectionWriter::UnexportableName(tree, {}).empty(), c.messageStart != nameText);
   }
 
   // A sub-folder that is a link to another place is not written through.
@@ -222,6 +224,29 @@ TEST_F(CollectionWriterTest, HostileNamesAndPathsWriteNothing)
   EXPECT_EQ(log.Messages().back().text.rfind(vexo::CollectionWriterOutsideText, 0), 0u) << log.Messages().back().text;
   EXPECT_EQ(vexotest::Listing(outside), (std::vector<std::string>{"keep.txt"}));
   EXPECT_EQ(vexotest::Listing(m_Folder), (std::vector<std::string>{"P2"}));
+}
+
+TEST_F(CollectionWriterTest, UnexportableNameNamesTheFirstNameTheExportWouldRefuse)
+{
+  EXPECT_EQ(vexo::CollectionWriter::UnexportableName(Tree(), {}), "");
+  EXPECT_EQ(vexo::CollectionWriter::UnexportableName(nullptr, {}), "");
+  auto tree = Tree();
+  std::string name = "a/b";
+  Sub(Sub(tree, "P2"), "T3")->SetNameForIndex(0, name); // the GTV of P2/T3
+  // an item the filter leaves out is not written
+  EXPECT_EQ(vexo::CollectionWriter::UnexportableName(tree, {"CT"}), "");
+  EXPECT_EQ(vexo::CollectionWriter::UnexportableName(tree, {"CT", "a/b"}), "the item \"a/b\" in \"P2/T3\"");
+  name = "..";
+  Sub(tree, "P2")->SetNameForIndex(1, name); // T4; T3 comes first
+  EXPECT_EQ(vexo::CollectionWriter::UnexportableName(tree, {"CT"}), "the data element \"..\" in \"P2\"");
+  name = "";
+  tree->SetNameForIndex(0, name);
+  EXPECT_EQ(vexo::CollectionWriter::UnexportableName(tree, {"CT"}), "the sub-collection \"\"");
+
+  for (const char *plain : {"GTV", "a b", "...", ".x", "x.", "a_b", "\xc3\xa4"})
+    EXPECT_TRUE(vexo::CollectionWriter::IsPlainName(plain)) << plain;
+  for (const char *notPlain : {"", ".", "..", "a/b", "/abs", "a\\b", "a\tb", "a\x7f"})
+    EXPECT_FALSE(vexo::CollectionWriter::IsPlainName(notPlain)) << notPlain;
 }
 
 TEST_F(CollectionWriterTest, SaveCollectionRefusesTwoItemsOfOneFileAndUnresolvableLinks)

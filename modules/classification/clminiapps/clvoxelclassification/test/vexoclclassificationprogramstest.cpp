@@ -2,9 +2,13 @@
 // VexoCLSimpleVoxelClassification on a collection the tests write: two patients of 16 x 16 x 4
 // voxels whose left half (x < 8) is class 1 and right half class 2.
 
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -104,14 +108,41 @@ namespace
     return fields;
   }
 
-  /** Every file below the folder with its content. */
+  /** Everything below the folder, hidden entries included: each folder as its path followed by
+   *  "/", each file with its content. The two files in which RunProgram keeps a run's output are
+   *  left out. */
   std::map<std::string, std::string> Snapshot(const fs::path &folder)
   {
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> entries;
     for (const auto &entry : fs::recursive_directory_iterator(folder))
-      if (entry.is_regular_file())
-        files[entry.path().lexically_relative(folder).string()] = vexotest::ReadFile(entry.path());
-    return files;
+    {
+      const std::string name = entry.path().lexically_relative(folder).string();
+      if (name == "stdout.txt" || name == "stderr.txt")
+        continue;
+      if (entry.is_directory())
+        entries[name + "/"] = "";
+      else
+        entries[name] = entry.is_regular_file() ? vexotest::ReadFile(entry.path()) : "(not a regular file)";
+    }
+    return entries;
+  }
+
+  /** The entries of two snapshots that differ: "+name" added, "-name" gone, "~name" changed. */
+  std::vector<std::string> Differences(const std::map<std::string, std::string> &before, const std::map<std::string, std::string> &after)
+  {
+    std::vector<std::string> differences;
+    for (const auto &entry : before)
+    {
+      const auto found = after.find(entry.first);
+      if (found == after.end())
+        differences.push_back("-" + entry.first);
+      else if (found->second != entry.second)
+        differences.push_back("~" + entry.first);
+    }
+    for (const auto &entry : after)
+      if (before.count(entry.first) == 0)
+        differences.push_back("+" + entry.first);
+    return differences;
   }
 
   const char *const BaseConfiguration = R"([General]
@@ -151,6 +182,15 @@ Index for short file = run1 # the label of this run
 2
 )";
 
+  /** The names of pat2 in a collection file: the sub-collection and data element names (their ids
+   *  stay "pat2"), and the name of one more item of both patients, a copy of F3. */
+  struct Pat2Names
+  {
+    std::string subName = "pat2";
+    std::string dataName = "pat2";
+    std::optional<std::string> extraItem;
+  };
+
   class ClassificationPrograms : public ::testing::Test
   {
   protected:
@@ -187,17 +227,20 @@ Index for short file = run1 # the label of this run
     }
 
     /** The collection of both patients, with `train` as the file of their item TRAIN. */
-    void WriteCollection(const std::string &name, const std::string &train)
+    void WriteCollection(const std::string &name, const std::string &train, const Pat2Names &pat2 = Pat2Names())
     {
       std::ofstream file(m_Folder.Path() / name);
       file << "<col name=\"coll\" >\n";
       for (const std::string patient : {"pat1", "pat2"})
       {
-        file << "  <subcol name=\"" << patient << "\" filepath=\"\" id=\"" << patient << "\" >\n";
-        file << "  <data name=\"" << patient << "\" filepath=\"\" id=\"" << patient << "\" >\n";
+        const bool second = patient == "pat2";
+        file << "  <subcol name=\"" << (second ? pat2.subName : patient) << "\" filepath=\"\" id=\"" << patient << "\" >\n";
+        file << "  <data name=\"" << (second ? pat2.dataName : patient) << "\" filepath=\"\" id=\"" << patient << "\" >\n";
         for (const std::string item : {"F1", "F2", "F3", "TRAIN3", "TEST", "GTV"})
           file << "    <item name=\"" << item << "\" filepath=\"\" link=\"" << patient << "/" << item << ".nrrd\" />\n";
         file << "    <item name=\"TRAIN\" filepath=\"\" link=\"" << patient << "/" << train << ".nrrd\" />\n";
+        if (pat2.extraItem)
+          file << "    <item name=\"" << *pat2.extraItem << "\" filepath=\"\" link=\"" << patient << "/F3.nrrd\" />\n";
         file << "  </data>\n  </subcol>\n";
       }
       file << "</col>\n";
@@ -205,13 +248,20 @@ Index for short file = run1 # the label of this run
 
     void WriteConfiguration(const std::string &name, const std::string &text) { std::ofstream(m_Folder.Path() / name) << text; }
 
-    /** The base configuration with `from` replaced by `to`. */
-    static std::string Changed(const std::string &from, const std::string &to)
+    /** The base configuration with `from` replaced by `to`, then `from2` by `to2`. */
+    static std::string Changed(const std::string &from, const std::string &to, const std::string &from2 = "", const std::string &to2 = "")
     {
       std::string text = BaseConfiguration;
-      const std::size_t at = text.find(from);
-      EXPECT_NE(at, std::string::npos) << from;
-      return at == std::string::npos ? text : text.replace(at, from.size(), to);
+      for (const auto &change : {std::make_pair(from, to), std::make_pair(from2, to2)})
+      {
+        if (change.first.empty())
+          continue;
+        const std::size_t at = text.find(change.first);
+        EXPECT_NE(at, std::string::npos) << change.first;
+        if (at != std::string::npos)
+          text.replace(at, change.first.size(), change.second);
+      }
+      return text;
     }
 
     vexotest::ProgramRun Classify(const std::vector<std::string> &arguments)
@@ -302,6 +352,22 @@ Index for short file = run1 # the label of this run
     EXPECT_THAT(bare.err, HasSubstr("Usage: VexoCLVoxelClassification CONFIGURATION"));
   }
 
+  TEST_F(ClassificationPrograms, AConfigurationFileNamedLikeTheHelpOptionIsGivenWithItsFolder)
+  {
+    WriteConfiguration("-h", BaseConfiguration);
+    const vexotest::ProgramRun help = Classify({"-h"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("Usage: VexoCLVoxelClassification CONFIGURATION"));
+    EXPECT_FALSE(fs::exists(m_Folder.Path() / "out/model.forest"));
+
+    const vexotest::ProgramRun run = Classify({"./-h", "+", "[Forest]", "Number_of_Trees=3"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("-----./-h------"));
+    EXPECT_TRUE(fs::is_regular_file(m_Folder.Path() / "out/model.forest"));
+    // beside other arguments "-h" is a configuration file as any other
+    EXPECT_EQ(Classify({"-h", "+", "[Forest]", "Number_of_Trees=3"}).exitCode, 0);
+  }
+
   TEST_F(ClassificationPrograms, FailedRunsChangeNoFile)
   {
     ASSERT_EQ(Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=10"}).exitCode, 0);
@@ -345,6 +411,138 @@ Index for short file = run1 # the label of this run
       EXPECT_THAT(run.err, HasSubstr(c.error));
       EXPECT_THAT(run.out, HasSubstr(c.error.substr(7))) << "the message is also logged";
       EXPECT_EQ(Snapshot(m_Folder.Path() / "out"), before) << c.error;
+    }
+  }
+
+  TEST_F(ClassificationPrograms, HostileNamesAndBlockedOutputsLeaveTheWorkingFolderAsItWas)
+  {
+    // the earlier outputs that every case must leave as they are
+    ASSERT_EQ(Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=10"}).exitCode, 0);
+    WriteConfiguration("multi.ini", std::string(BaseConfiguration) + "{Forests}\nout/model.forest\n");
+    // names that are no single folder or file name
+    const std::vector<std::string> hostile = {"a/b", "", "../../esc", "/abs/path"};
+    for (std::size_t k = 0; k < hostile.size(); ++k)
+    {
+      Pat2Names names;
+      names.dataName = hostile[k];
+      WriteCollection("data" + std::to_string(k) + ".xml", "TRAIN", names);
+    }
+    Pat2Names sub;
+    sub.subName = "../../esc";
+    WriteCollection("subcol.xml", "TRAIN", sub);
+    Pat2Names item;
+    item.extraItem = "x/y";
+    WriteCollection("item.xml", "TRAIN", item);
+    Pat2Names emptyItem;
+    emptyItem.extraItem = "";
+    WriteCollection("emptyitem.xml", "TRAIN", emptyItem);
+    WriteConfiguration("itemfilter.ini", Changed("{Modalities}\nF1\nF2\n", "{Modalities}\nF1\nF2\nx/y\n", "RESULT\nprob0", "RESULT\nx/y\nprob0"));
+    WriteConfiguration("resultname.ini", Changed("Result Mask = RESULT", "Result Mask = x/y", "RESULT\nprob0", "x/y\nprob0"));
+    WriteConfiguration("probabilityname.ini", Changed("Result Propability = prob", "Result Propability = p/", "prob1\n", "p/1\n"));
+    // folders in the place of output files; the last one is found only while the export stages
+    // its files, inside the earlier result collection
+    const fs::path blockedImage = "out/result/pat2/pat2/pat2_pat2_prob1.nrrd";
+    ASSERT_TRUE(fs::remove(m_Folder.Path() / blockedImage));
+    for (const fs::path folder : {fs::path("out/blocked"), fs::path("out/blockedresult/result_collection.xml"), fs::path("out/other.txt.timing"), blockedImage})
+      fs::create_directories(m_Folder.Path() / folder);
+    const std::map<std::string, std::string> before = Snapshot(m_Folder.Path());
+    const std::string earlierReport = Read("out/short.csv");
+    ASSERT_FALSE(earlierReport.empty());
+
+    const std::string nameText = "Error: Not a plain file or folder name for the result collection: ";
+    const std::vector<std::string> configured = {"[General]", "Output_Folder=out/fresh/result", "[Forest]", "Number_of_Trees=3"};
+    const struct
+    {
+      const char *program;
+      std::vector<std::string> arguments;
+      std::string error;
+    } cases[] = {
+      // with a fresh output folder two levels deep, which today's run would leave behind
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Patient_Collection=data0.xml"}, nameText + "the data element \"a/b\" in \"pat2\" of data0.xml"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Patient_Collection=data1.xml"}, nameText + "the data element \"\" in \"pat2\" of data1.xml"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Patient_Collection=data2.xml"}, nameText + "the data element \"../../esc\" in \"pat2\""},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Patient_Collection=data3.xml"}, nameText + "the data element \"/abs/path\" in \"pat2\""},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Patient_Collection=subcol.xml"}, nameText + "the sub-collection \"../../esc\" of subcol.xml"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"itemfilter.ini", "+", "[General]", "Patient_Collection=item.xml"}, nameText + "the item \"x/y\" in \"pat2/pat2\" of item.xml"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"resultname.ini"}, nameText + "the item \"x/y\" of Data::Result Mask"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"probabilityname.ini"}, nameText + "the item \"p/1\" of Data::Result Propability"},
+      {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[General]", "Patient_Collection=data0.xml"}, nameText + "the data element \"a/b\" in \"pat2\" of data0.xml"},
+      {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[General]", "Patient_Collection=subcol.xml"}, nameText + "the sub-collection \"../../esc\""},
+      {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "data2.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/fresh/result", "-f", "3"},
+       nameText + "the data element \"../../esc\" in \"pat2\" of data2.xml"},
+      {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "data3.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/fresh/result", "-f", "3"},
+       nameText + "the data element \"/abs/path\" in \"pat2\""},
+      {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "item.xml", "-c", "pat1", "-t", "pat2", "-b", "x/y,F2", "-m", "GTV", "-o", "out/fresh/result", "-f", "3"},
+       nameText + "the item \"x/y\" in \"pat2/pat2\" of item.xml"},
+      {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "emptyitem.xml", "-c", "pat1", "-t", "pat2", "-b", ",F2", "-m", "GTV", "-o", "out/fresh/result", "-f", "3"},
+       nameText + "the item \"\" in \"pat2/pat2\" of emptyitem.xml"},
+      // a folder, or a file, where an output goes
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[Evaluation]", "Statistic_short_output_file=out/blocked"},
+       "Error: Cannot write the short report \"out/blocked\": it is a folder"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[Evaluation]", "Statistic_output_file=out/blocked"},
+       "Error: Cannot write the statistic file \"out/blocked\": it is a folder"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[Evaluation]", "Statistic_output_file=out/other.txt"},
+       "Error: Cannot write the timing file \"out/other.txt.timing\": it is a folder"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Forest_Path=out/blocked"}, "Error: Cannot write the forest file \"out/blocked\": it is a folder"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/blockedresult"},
+       "Error: Cannot write the result collection \"out/blockedresult/result_collection.xml\": it is a folder"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/stats.txt"},
+       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/stats.txt/result"},
+       "Error: Cannot write the result collection into \"out/stats.txt/result\": \"out/stats.txt\" is not a folder"},
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/result"},
+       "Error: Cannot write \"out/result/pat2/pat2/pat2_pat2_prob1.nrrd\": it is a folder"},
+      {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[Evaluation]", "Statistic_short_output_file=out/blocked"},
+       "Error: Cannot write the short report \"out/blocked\": it is a folder"},
+      {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[Evaluation]", "Statistic_output_file=out/other.txt"},
+       "Error: Cannot write the timing file \"out/other.txt.timing\": it is a folder"},
+      {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[General]", "Output_Folder=out/blockedresult"},
+       "Error: Cannot write the result collection \"out/blockedresult/result_collection.xml\": it is a folder"},
+      {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/fresh/result", "-s", "out/blocked"},
+       "Error: Cannot write the statistic file \"out/blocked\": it is a folder"},
+      {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/blockedresult"},
+       "Error: Cannot write the result collection \"out/blockedresult/result_collection.xml\": it is a folder"},
+      {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/stats.txt"},
+       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder"},
+    };
+    for (const auto &c : cases)
+    {
+      std::vector<std::string> arguments = c.arguments;
+      // the configured runs write into a fresh folder where no case names another
+      if (arguments[0].find(".ini") != std::string::npos)
+      {
+        if (arguments.size() == 1)
+          arguments.push_back("+");
+        arguments.insert(arguments.begin() + 2, configured.begin(), configured.end());
+      }
+      const vexotest::ProgramRun run = vexotest::RunProgram(m_Folder.Path(), c.program, arguments);
+      EXPECT_EQ(run.exitCode, 1) << c.error << "\n" << run.err;
+      EXPECT_THAT(run.err, HasSubstr(c.error));
+      EXPECT_EQ(Differences(before, Snapshot(m_Folder.Path())), std::vector<std::string>()) << c.error;
+      EXPECT_EQ(Read("out/short.csv"), earlierReport);
+    }
+
+    // A failure after the export made its folders: the log, which is part of the output, cannot be
+    // written, which the run finds out when it publishes at its very end.
+    const auto withFullLog = [&](const char *program, const std::vector<std::string> &arguments) {
+      std::string command = "cd " + vexotest::ShellQuote(m_Folder.Path().string()) + " && " + vexotest::ShellQuote(program);
+      for (const std::string &argument : arguments)
+        command += " " + vexotest::ShellQuote(argument);
+      const int status = std::system((command + " > /dev/full 2> stderr.txt < /dev/null").c_str());
+      return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read("stderr.txt"));
+    };
+    const std::pair<const char *, std::vector<std::string>> lateFailures[] = {
+      {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/fresh/result", "[Forest]", "Number_of_Trees=3"}},
+      {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[General]", "Output_Folder=out/fresh/result"}},
+      {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/fresh/result", "-f", "3", "-s", "out/new.txt"}},
+    };
+    for (const auto &late : lateFailures)
+    {
+      const auto [exitCode, err] = withFullLog(late.first, late.second);
+      EXPECT_EQ(exitCode, 1) << late.first << "\n" << err;
+      EXPECT_THAT(err, HasSubstr("Error: The log could not be written to standard output")) << late.first;
+      EXPECT_EQ(Differences(before, Snapshot(m_Folder.Path())), std::vector<std::string>()) << late.first;
+      EXPECT_EQ(Read("out/short.csv"), earlierReport);
     }
   }
 
