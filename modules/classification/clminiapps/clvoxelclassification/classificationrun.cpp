@@ -443,6 +443,10 @@ namespace vexo
       for (const fs::path &file : written)
       {
         const fs::path target = folder / file.lexically_relative(hidden);
+        // The export checked its links inside the hidden folder; the final place may hold others.
+        if (!CollectionWriter::ResolvesInside(target.string(), folder.string()))
+          throw ProgramFailure(CannotWriteText + std::string("result collection into ") + Quoted(folder.string()) +
+                               ": a link leads outside it: " + Quoted(target.string()));
         m_State->MakeFolders(target.parent_path());
         const std::string staged = m_State->files->Add(target.string());
         fs::rename(file, staged);

@@ -324,6 +324,11 @@ namespace vexo
            std::none_of(name.begin(), name.end(), IsControl);
   }
 
+  bool CollectionWriter::ResolvesInside(const std::string &path, const std::string &folder)
+  {
+    return IsInside(fs::absolute(path), fs::weakly_canonical(fs::absolute(folder)));
+  }
+
   std::string CollectionWriter::UnexportableName(DataCollection *collection, const std::vector<std::string> &itemFilter)
   {
     const auto quoted = [](const std::string &name) { return "\"" + Shown(name) + "\""; };

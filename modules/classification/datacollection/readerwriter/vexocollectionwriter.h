@@ -43,6 +43,9 @@ namespace vexo
      *  empty when there is none. Lets a caller refuse a collection before it computes what it would
      *  export. */
     static std::string UnexportableName(DataCollection *collection, const std::vector<std::string> &itemFilter);
+    /** Whether `path`, its links followed, lies inside `folder` (itself with links followed), as
+     *  every folder and file of an export must. For a caller that moves exported files into place. */
+    static bool ResolvesInside(const std::string &path, const std::string &folder);
     /** As the export, except that an image with a relative stored path is written back over the
      *  file it was read from (that path below the folder of the collection's own XML file); an image
      *  without one gets a new file below F, with a warning. An empty `xmlFile` rewrites the

@@ -546,6 +546,24 @@ Index for short file = run1 # the label of this run
     }
   }
 
+  TEST_F(ClassificationPrograms, AFolderOfTheResultCollectionLinkedOutsideItIsRefused)
+  {
+    // The export stages its files in a hidden folder; the link is met only where they go.
+    ASSERT_EQ(Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=3"}).exitCode, 0);
+    const fs::path root = m_Folder.Path();
+    fs::create_directories(root / "elsewhere");
+    fs::remove_all(root / "out/result/pat2");
+    fs::create_directory_symlink(root / "elsewhere", root / "out/result/pat2");
+    const std::map<std::string, std::string> before = Snapshot(root);
+
+    const vexotest::ProgramRun run = Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=3"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("Error: Cannot write the result collection into \"out/result\": a link leads outside it: "
+                                   "\"out/result/pat2/pat2/"));
+    EXPECT_EQ(Differences(before, Snapshot(root)), std::vector<std::string>());
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+  }
+
   TEST_F(ClassificationPrograms, FullDiskChangesNoFile)
   {
     const vexotest::SmallFileSystem disk(m_Folder.Path() / "disk", 1 << 20);
