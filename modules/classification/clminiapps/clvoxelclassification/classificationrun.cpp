@@ -286,7 +286,7 @@ namespace vexo
     RunOutputs::RunOutputs() : m_State(std::make_unique<State>()) {}
     RunOutputs::~RunOutputs() = default;
 
-    void RunOutputs::Add(const std::string &target) { m_State->files.Add(target); }
+    void RunOutputs::Add(const std::string &target) { m_State->files.AddAnyName(target); }
 
     void RunOutputs::Save(const BaseData *data, const std::string &target) { m_State->files.Save(data, target); }
 
@@ -312,7 +312,7 @@ namespace vexo
       {
         const fs::path target = folder / file.lexically_relative(hidden);
         fs::create_directories(target.parent_path());
-        const std::string staged = m_State->files.Add(target.string());
+        const std::string staged = m_State->files.AddAnyName(target.string());
         fs::rename(file, staged);
       }
     }

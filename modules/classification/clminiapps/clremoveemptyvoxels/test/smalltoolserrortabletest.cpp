@@ -84,7 +84,7 @@ namespace
       // DICOM conversion. The extension is probed before the input is read: an empty folder would fail otherwise.
       {"dicom empty folder", Dicom, {"-i", "in/nothing", "-o", "out/ct.nrrd"}, "the folder holds no DICOM series"},
       {"dicom folder with a damaged file", Dicom, {"-i", "in/hostile/series", "-o", "out/ct.nrrd"}, "slice1", true},
-      {"dicom output without extension", Dicom, {"-i", "in/nothing", "-o", "out/ct"}, "Error: Cannot write images with the extension \"\""},
+      {"dicom output without extension", Dicom, {"-i", "in/nothing", "-o", "out/ct"}, "Error: Cannot write \"out/ct\": no writer takes files without an extension"},
       {"dicom output on a device", Dicom, {"-i", "in/nothing", "-o", "/dev/full"}, "/dev/full"},
 
       // Sampling. Values are checked before the input is read: the missing file is never reached.
