@@ -81,6 +81,8 @@ namespace
     const auto imagePath = vexo::ReadValue<std::string>(parsed, "image");
     const auto output = vexo::ReadValue<std::string>(parsed, "output");
     const auto extension = vexo::ReadValue<std::string>(parsed, "output-extension");
+    // An extension that no image writer takes is refused before anything is read.
+    vexo::RequireImageExtension(extension);
     vexo::Image::Pointer image = vexo::LoadImage(imagePath, "image", {"No Image Loaded", "Loaded data (image) is not of type image"});
 
     const unsigned int levels = vexo::ReadCount(parsed, "number-of-levels");

@@ -204,6 +204,31 @@ namespace vexo
   /** Throws vexo::Exception with ExtensionProblem's text when there is one. */
   void RequireWritableExtension(const Image *input, const std::string &extension, bool doubleImages);
 
+  /** A one-voxel image of `component` in `dimension` dimensions, for probing writers with the kind
+   *  of image a program will write before it has one. */
+  Image::Pointer OneVoxelImage(itk::IOComponentEnum component, unsigned int dimension);
+
+  /** RequireWritableExtension with a one-voxel 2-D image of unsigned char, which every image writer
+   *  takes: refuses, before anything is loaded, an extension that no image writer takes. */
+  void RequireImageExtension(const std::string &extension);
+
+  /** Throws vexo::Exception naming `target` when no writer lists its extension (IOUtil::
+   *  WriterExtension): 'Cannot write "out/pm.xyz": no writer takes the extension ".xyz"'. What
+   *  StagedFiles::Add refuses, for a check before the targets can be added. */
+  void RequireWriterExtension(const std::string &target);
+
+  /** Empty when the writers of `target`'s extension take `data`; otherwise 'Cannot write
+   *  "<target>": ' and why not ("a point set cannot be written as .nrrd"). An image is probed as
+   *  ExtensionProblem does, with a one-voxel image of its pixel type and dimension saved under the
+   *  target's file name into a temporary folder (an image outside the pixel-type dispatch is only
+   *  offered to the writers); other data is offered to the writers (IOUtil::WriterProblem).
+   *  Nothing is written beside the target. */
+  std::string SaveProblem(const BaseData *data, const std::string &target);
+
+  /** Throws vexo::Exception with SaveProblem's text when there is one: the check of a loaded object
+   *  (or one of the kind a program writes) against its target before anything is computed. */
+  void RequireSavable(const BaseData *data, const std::string &target);
+
   /** The one output file of a program: CheckStandardOutput, then vexo::IOUtil::Save (no partial
    *  file, an earlier file intact on failure). A path that exists and is neither a regular file nor a
    *  folder (a device such as /dev/full) is refused: saving replaces the target. */
@@ -222,12 +247,18 @@ namespace vexo
     StagedFiles(const StagedFiles &) = delete;
     StagedFiles &operator=(const StagedFiles &) = delete;
 
-    /** Registers `target` and returns the path to write it to. vexo::Exception naming the target when
-     *  its folder is missing or takes no files, its name is too long or given twice, or it exists and
-     *  is not a regular file. */
+    /** Registers `target`, to be written by Save, and returns the path to write it to. vexo::Exception
+     *  naming the target when no writer takes its extension (RequireWriterExtension), its folder is
+     *  missing or takes no files, its name is too long or given twice, or it exists and is not a
+     *  regular file. */
     std::string Add(const std::string &target);
 
-    /** Saves `data` with vexo::IOUtil::Save to the staged path of `target`, added before. */
+    /** As Add, whatever the extension: for a file the program writes itself to the returned path (a
+     *  text table), or data whose writer takes any name (a forest). */
+    std::string AddAnyName(const std::string &target);
+
+    /** Saves `data` with vexo::IOUtil::Save to the staged path of `target`, added before. Its errors
+     *  name the target, not the staged path. */
     void Save(const BaseData *data, const std::string &target);
 
     /** CheckStandardOutput, then moves every file into place in the order of Add. */

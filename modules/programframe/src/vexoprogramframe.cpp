@@ -223,6 +223,13 @@ namespace vexo
       vexoThrow() << problem;
   }
 
+  void RequireSavable(const BaseData *data, const std::string &target)
+  {
+    const std::string problem = SaveProblem(data, target);
+    if (!problem.empty())
+      vexoThrow() << problem;
+  }
+
   void SaveOutput(const BaseData *data, const std::string &path)
   {
     CheckStandardOutput();
@@ -234,7 +241,23 @@ namespace vexo
 
   StagedFiles::~StagedFiles() = default;
 
+  void RequireWriterExtension(const std::string &target)
+  {
+    if (!IOUtil::WriterExtension(target).empty())
+      return;
+    const std::string extension = fs::path(target).extension().string();
+    vexoThrow() << "Cannot write " << Quoted(target) << ": no writer takes "
+                << (extension.empty() ? std::string("files without an extension") : "the extension " + Quoted(extension));
+  }
+
   std::string StagedFiles::Add(const std::string &target)
+  {
+    RefuseSpecialTarget(target);
+    RequireWriterExtension(target);
+    return this->AddAnyName(target);
+  }
+
+  std::string StagedFiles::AddAnyName(const std::string &target)
   {
     RefuseSpecialTarget(target);
     std::string staged = m_Output.Add(target);
@@ -253,7 +276,15 @@ namespace vexo
         vexoThrow() << "Cannot save " << Quoted(target) << ": it was not registered as an output of the run";
       staged = found->second;
     }
-    IOUtil::Save(data, staged);
+    try
+    {
+      IOUtil::Save(data, staged);
+    }
+    catch (...)
+    {
+      // The staging folder is the run's own business: the message names the file the user asked for.
+      vexoThrow() << m_Output.ShownText(ExceptionText(std::current_exception()));
+    }
   }
 
   void StagedFiles::Publish()

@@ -23,6 +23,8 @@
 #include "vexoiomimetypes.h"
 #include "vexoioutil.h"
 #include "vexopixeltypetraits.h"
+#include "vexoplanarfigure.h"
+#include "vexopointset.h"
 #include "vexoprogramtesthelpers.h"
 
 namespace fs = std::filesystem;
@@ -383,4 +385,109 @@ TEST_F(ProgramFrame, StagedFilesArePublishedTogetherOrNotAtAll)
   // A target in a folder that does not exist fails at Add, before anything is computed.
   vexo::StagedFiles missing;
   EXPECT_THROW(missing.Add(PathOf("nofolder/out.nrrd")), vexo::Exception);
+}
+
+TEST_F(ProgramFrame, StagedFilesRefuseNamesNoWriterTakesBeforeStagingAnything)
+{
+  const struct
+  {
+    const char *name;
+    const char *reason;
+  } refused[] = {
+    {"out.xyz", "no writer takes the extension \".xyz\""},
+    {"out", "no writer takes files without an extension"},
+    {"out0nrrd", "no writer takes files without an extension"},
+    {".nrrd", "no writer takes files without an extension"}, // a hidden file
+  };
+  vexo::StagedFiles files;
+  for (const auto &c : refused)
+  {
+    const std::string target = PathOf(c.name);
+    try
+    {
+      files.Add(target);
+      ADD_FAILURE() << "added " << target;
+    }
+    catch (const vexo::Exception &error)
+    {
+      EXPECT_EQ("Cannot write \"" + target + "\": " + c.reason, error.GetDescription());
+    }
+  }
+  // Not even a staging folder was made.
+  EXPECT_EQ(0, std::distance(fs::directory_iterator(m_Scratch.Path()), fs::directory_iterator()));
+  EXPECT_EQ((std::vector<std::string>{}), files.Targets());
+
+  // A file the program writes itself may have any name.
+  const std::string table = PathOf("weights.txt");
+  std::ofstream(files.AddAnyName(table)) << "1\n";
+  files.Publish();
+  EXPECT_EQ("1\n", vexotest::ReadFile(table));
+}
+
+TEST_F(ProgramFrame, StagedSaveErrorsNameTheTargetNotTheStagingFolder)
+{
+  const std::string target = PathOf("out.xyz");
+  vexo::StagedFiles files;
+  files.AddAnyName(target);
+  try
+  {
+    files.Save(MakeImage(2), target);
+    ADD_FAILURE() << "saved an image as .xyz";
+  }
+  catch (const vexo::Exception &error)
+  {
+    EXPECT_EQ("Cannot save Image data to \"" + target + "\": no writer for the extension \".xyz\"", error.GetDescription());
+  }
+}
+
+TEST_F(ProgramFrame, SaveProblemAsksTheWritersOfTheTargetsExtension)
+{
+  auto figure = vexo::PlanarFigure::New();
+  auto points = vexo::PointSet::New();
+  const vexo::Image::Pointer bytes = MakeImage(2);
+  const vexo::Image::Pointer doubles = MakeImage(2, vexo::ScalarPixelTypeOf<double>());
+  const vexo::Image::Pointer series = MakeImage(4);
+  const struct
+  {
+    const vexo::BaseData *data;
+    const char *name;
+    std::string problem; // after 'Cannot write "<target>": '; empty when it can be written
+  } cases[] = {
+    {bytes, "a.nrrd", ""},
+    {doubles, "a.nii.gz", ""},
+    {series, "a.nrrd", ""},       // outside the dispatch: only the writers are asked
+    {figure, "a.xyz", ""},        // the planar-figure writer takes any name
+    {points, "a.nrrd", "a point set cannot be written as .nrrd"},
+    {points, "a", "a point set cannot be written to a file without an extension"},
+    {figure, "a.nii.gz", ""},
+    {bytes, "a.xyz", "an image cannot be written as .xyz (no writer for the extension \".xyz\")"},
+    {nullptr, "a.nrrd", "there is no data"},
+  };
+  for (const auto &c : cases)
+  {
+    const std::string target = PathOf(c.name);
+    const std::string problem = vexo::SaveProblem(c.data, target);
+    EXPECT_EQ(c.problem.empty() ? "" : "Cannot write \"" + target + "\": " + c.problem, problem) << c.name;
+    if (c.problem.empty())
+      EXPECT_NO_THROW(vexo::RequireSavable(c.data, target));
+    else
+      EXPECT_THROW(vexo::RequireSavable(c.data, target), vexo::Exception);
+  }
+  // A pixel type the format does not hold: the writer's reason, without the probe's path.
+  const std::string png = vexo::SaveProblem(doubles, PathOf("a.png"));
+  EXPECT_EQ(0u, png.find("Cannot write \"" + PathOf("a.png") + "\": an image cannot be written as .png (")) << png;
+  EXPECT_EQ(std::string::npos, png.find(fs::temp_directory_path().string() + "/vexo-extension-probe")) << png;
+  // Nothing is written beside the targets.
+  EXPECT_EQ(0, std::distance(fs::directory_iterator(m_Scratch.Path()), fs::directory_iterator()));
+}
+
+TEST_F(ProgramFrame, OneVoxelImageHasTheKindAskedFor)
+{
+  const vexo::Image::Pointer image = vexo::OneVoxelImage(itk::IOComponentEnum::DOUBLE, 3);
+  EXPECT_EQ(3u, image->GetDimension());
+  for (unsigned int d = 0; d < 3; ++d)
+    EXPECT_EQ(1u, image->GetDimension(d));
+  EXPECT_EQ(vexo::ScalarPixelTypeOf<double>(), image->GetPixelType(0));
+  EXPECT_NO_THROW(vexo::RequireImageExtension(".png"));
+  EXPECT_THROW(vexo::RequireImageExtension(".vtk"), vexo::Exception);
 }

@@ -98,6 +98,17 @@ namespace vexo
      *  then moved into place, so a failed save leaves neither a partial file nor a damaged older
      *  file behind. Throws vexo::Exception naming the path and the reason. */
     static void Save(const BaseData *data, const std::string &path);
+
+    /** The extension of `path` that a registered writer lists, as Save matches them (the longest;
+     *  ".nii.gz" for "ct.nii.gz"), with its dot; empty when no writer lists one. The writers that
+     *  take their data whatever the name are not counted: they write one kind of data each, and
+     *  which kind a file will hold is not known by its name (WriterProblem asks them). */
+    static std::string WriterExtension(const std::string &path);
+
+    /** Empty when Save finds a writer that takes `data` for `path` (the same search, nothing is
+     *  written); otherwise why not, as Save's message gives it after the path. A writer found may
+     *  still fail when it writes (an image of a pixel type its format does not hold). */
+    static std::string WriterProblem(const BaseData *data, const std::string &path);
   };
 } // namespace vexo
 

@@ -49,6 +49,10 @@ namespace vexo
     /** The targets, in the order added. */
     std::vector<std::string> Targets() const;
 
+    /** `text` (a writer's message) with every staged path replaced by its target and every staging
+     *  folder by its target's folder, as the user gave them. */
+    std::string ShownText(std::string text) const;
+
   private:
     struct State;
     std::unique_ptr<State> m_State;

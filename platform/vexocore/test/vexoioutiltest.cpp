@@ -435,6 +435,84 @@ TEST_F(VexoIOUtilTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFolder)
   EXPECT_EQ(Entries(), (std::vector<std::string>{"old.png", "old.vexoout"}));
 }
 
+TEST_F(VexoIOUtilTest, WriterQueriesAnswerAsSaveWouldWithoutWriting)
+{
+  TestWriter named("named writer", {"vexoout", "vexo.out"});
+  TestWriter anyName("any-name writer", {});
+  for (auto *writer : {&named, &anyName})
+    writer->RegisterService(Context());
+  auto image = vexo::Image::New();
+  const unsigned int sizes[2] = {2, 2};
+  image->InitializeLayout(vexo::MakePixelType(itk::IOComponentEnum::UCHAR, itk::IOPixelEnum::SCALAR, 1), 2, sizes);
+  auto data = TestData::New();
+
+  // The extension a writer lists, the longest one; the any-name writer lists none.
+  const std::pair<const char *, const char *> extensions[] = {
+    {"a.vexoout", ".vexoout"}, {"A.VEXOOUT", ".vexoout"}, {"a.vexo.out", ".vexo.out"}, {"ct.nii.gz", ".nii.gz"},
+    {"b.hdf5", ""},           {"b", ""},                  {".nrrd", ""},              {"a.nrrd/b", ""},
+  };
+  for (const auto &[name, extension] : extensions)
+    EXPECT_EQ(extension, vexo::IOUtil::WriterExtension(PathOf(name))) << name;
+
+  const struct
+  {
+    const vexo::BaseData *data;
+    const char *file;
+    std::string problem;
+  } cases[] = {
+    {data, "a.vexoout", ""},
+    {data, "b.hdf5", ""}, // the any-name writer
+    {image, "a.nrrd", ""},
+    {image, "a.vexoout", "no writer for the extension \".vexoout\" accepts it"},
+    {image, "b.hdf5", "no writer for the extension \".hdf5\""},
+    {image, "b", "no writer for files without an extension"},
+  };
+  for (const auto &c : cases)
+  {
+    const std::string path = PathOf(c.file);
+    EXPECT_EQ(c.problem, vexo::IOUtil::WriterProblem(c.data, path)) << c.file;
+    if (c.problem.empty())
+      continue;
+    // Save finds the same: its message ends in the same reason.
+    try
+    {
+      vexo::IOUtil::Save(c.data, path);
+      ADD_FAILURE() << "saved " << path;
+    }
+    catch (const vexo::Exception &error)
+    {
+      EXPECT_EQ("Cannot save " + std::string(c.data->GetNameOfClass()) + " data to \"" + path + "\": " + c.problem, error.GetDescription());
+    }
+  }
+  EXPECT_EQ("no data given", vexo::IOUtil::WriterProblem(nullptr, PathOf("a.nrrd")));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{}));
+}
+
+TEST_F(VexoIOUtilTest, WriterFailuresNameThePathNotTheTemporaryFile)
+{
+  /** Fails naming where it was told to write, as most libraries do. */
+  class NamingWriter : public TestWriter
+  {
+  public:
+    NamingWriter() : TestWriter("naming writer", {"vexoout"}) {}
+    void Write() override { throw std::runtime_error("cannot open " + this->GetOutputLocation() + " for writing"); }
+    NamingWriter *Clone() const override { return new NamingWriter(*this); }
+  };
+  NamingWriter writer;
+  writer.RegisterService(Context());
+  const std::string path = PathOf("x.vexoout");
+  try
+  {
+    vexo::IOUtil::Save(TestData::New(), path);
+    FAIL() << "saved " << path;
+  }
+  catch (const vexo::Exception &error)
+  {
+    EXPECT_EQ("Cannot save \"" + path + "\" with the writer \"naming writer\": cannot open " + path + " for writing", error.GetDescription());
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{}));
+}
+
 TEST_F(VexoIOUtilTest, FileIOServesAsReaderAndWriterUntilUnregistered)
 {
   TestFileIO io;

@@ -144,9 +144,23 @@ TEST_F(VexoStagedOutputTest, FailedPublishingPutsEverythingBack)
     }
     catch (const vexo::Exception &error)
     {
-      EXPECT_THAT(error.GetDescription(), HasSubstr("the earlier files were kept"));
+      // The file that could not be replaced, as the user named it; the hidden folders stay hidden.
+      EXPECT_EQ(error.GetDescription(), "Cannot publish \"" + PathOf("c.txt") + "\": Operation not permitted; the earlier files were kept");
     }
   }
   SetImmutable(PathOf("c.txt"), false);
   ExpectOldFiles({"a.txt", "b.txt", "c.txt"});
+}
+
+TEST_F(VexoStagedOutputTest, ShownTextNamesTheTargetsInsteadOfTheStagedFiles)
+{
+  fs::create_directory(PathOf("sub"));
+  vexo::StagedOutput output;
+  const std::string a = output.Add(PathOf("a.txt"));
+  const std::string b = output.Add(PathOf("sub/b.txt"));
+  const std::string staging = fs::path(a).parent_path().string();
+  const std::string text = "cannot write " + a + " or " + b + ": no space in " + staging;
+  EXPECT_EQ(output.ShownText(text),
+            "cannot write " + PathOf("a.txt") + " or " + PathOf("sub/b.txt") + ": no space in " + fs::path(PathOf("a.txt")).parent_path().string());
+  EXPECT_EQ(output.ShownText("nothing staged here"), "nothing staged here");
 }

@@ -17,16 +17,6 @@ namespace
 {
   namespace conversion = vexo::dicomconversion;
 
-  /** A one-voxel 2-D image of unsigned char, which every image writer takes: probing the extension
-   *  with it finds extensions that no writer takes before anything is loaded. */
-  vexo::Image::Pointer ProbeImage()
-  {
-    auto image = vexo::Image::New();
-    const unsigned int dimensions[2] = {1, 1};
-    image->InitializeLayout(vexo::MakePixelType(itk::IOComponentEnum::UCHAR, itk::IOPixelEnum::SCALAR, 1), 2, dimensions);
-    return image;
-  }
-
   int Run(int argc, char *argv[])
   {
     vexoCommandLineParser parser;
@@ -40,16 +30,19 @@ namespace
     if (const auto reader = vexo::ReadOptionalValue<std::string>(parsed, conversion::ReaderOption))
       preference.push_back(*reader);
 
+    // An extension that no writer of any kind takes is refused before anything is read.
     const conversion::OutputNames names = conversion::SplitOutputPath(outputPath);
     vexo::StagedFiles files;
     files.Add(conversion::ItemPath(names, 0));
-    vexo::RequireWritableExtension(ProbeImage(), names.extension, false);
 
     const vexo::PreferenceListReaderOptionsFunctor functor(preference, {});
     const std::vector<vexo::BaseData::Pointer> loaded = vexo::IOUtil::Load(inputPath, &functor);
     vexo::FirstLoadedObject(loaded, inputPath, conversion::InputOption);
     for (std::size_t i = 1; i < loaded.size(); ++i)
       files.Add(conversion::ItemPath(names, i));
+    // Objects are saved as they are, so each must suit the extension before the first is written.
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+      vexo::RequireSavable(loaded[i], conversion::ItemPath(names, i));
     for (std::size_t i = 0; i < loaded.size(); ++i)
       files.Save(loaded[i], conversion::ItemPath(names, i));
     files.Publish();

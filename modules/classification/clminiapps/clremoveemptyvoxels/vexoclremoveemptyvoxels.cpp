@@ -41,6 +41,12 @@ namespace
     for (const packing::Slot &slot : slots)
       files.Add(slot.output);
     files.Add(maskOutput);
+    // Packed images are of double and the packed mask of unsigned char whatever is loaded, so their
+    // formats are checked before anything is read.
+    const vexo::Image::Pointer packedKind = vexo::OneVoxelImage(itk::IOComponentEnum::DOUBLE, 3);
+    for (const packing::Slot &slot : slots)
+      vexo::RequireSavable(packedKind, slot.output);
+    vexo::RequireSavable(vexo::OneVoxelImage(itk::IOComponentEnum::UCHAR, 3), maskOutput);
 
     vexo::Image::Pointer maskImage = vexo::LoadImage(maskPath, packing::MaskInputOption);
     packing::MaskImageType::Pointer mask;

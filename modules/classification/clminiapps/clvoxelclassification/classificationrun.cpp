@@ -418,7 +418,7 @@ namespace vexo
     RunOutputs::RunOutputs() : m_State(std::make_unique<State>()) {}
     RunOutputs::~RunOutputs() = default;
 
-    void RunOutputs::Add(const std::string &target) { m_State->files->Add(target); }
+    void RunOutputs::Add(const std::string &target) { m_State->files->AddAnyName(target); }
 
     void RunOutputs::Save(const BaseData *data, const std::string &target) { m_State->files->Save(data, target); }
 
@@ -448,7 +448,7 @@ namespace vexo
           throw ProgramFailure(CannotWriteText + std::string("result collection into ") + Quoted(folder.string()) +
                                ": a link leads outside it: " + Quoted(target.string()));
         m_State->MakeFolders(target.parent_path());
-        const std::string staged = m_State->files->Add(target.string());
+        const std::string staged = m_State->files->AddAnyName(target.string());
         fs::rename(file, staged);
       }
     }

@@ -178,7 +178,8 @@ namespace vexo
       RunOutputs(const RunOutputs &) = delete;
       RunOutputs &operator=(const RunOutputs &) = delete;
 
-      /** Registers an output file; see vexo::StagedFiles::Add. */
+      /** Registers an output file whatever its name (the forest writer takes any); see
+       *  vexo::StagedFiles::AddAnyName. */
       void Add(const std::string &target);
       /** Saves the data to a target added before (vexo::IOUtil::Save). */
       void Save(const BaseData *data, const std::string &target);

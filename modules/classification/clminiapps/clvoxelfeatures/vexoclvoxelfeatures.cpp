@@ -20,7 +20,6 @@
 #include "vexocommandlineparser.h"
 #include "vexoimage.h"
 #include "vexoimageaccessbyitk.h"
-#include "vexoioutil.h"
 #include "vexophysicalmemory.h"
 #include "vexoprogramframe.h"
 #include "voxelfeaturecomputations.h"
@@ -88,7 +87,8 @@ namespace
         {
           try
           {
-            m_Files[option].push_back(m_Output.Add(name));
+            m_Output.Add(name);
+            m_Files[option].push_back(name);
           }
           catch (const vexo::Exception& error)
           {
@@ -122,7 +122,7 @@ namespace
           {
             try
             {
-              vexo::IOUtil::Save(images[job].GetPointer(), paths[job]);
+              m_Output.Save(images[job].GetPointer(), paths[job]);
             }
             catch (...)
             {
@@ -177,21 +177,23 @@ namespace
       return *exitCode;
 
     const std::string inputPath = parsed.at(VoxelFeatureOption::Image).ToString();
-    const vexo::Image::Pointer image = vexo::LoadImage(inputPath, VoxelFeatureOption::Image);
-
     const std::string prefix = parsed.at(VoxelFeatureOption::Output).ToString();
     std::string extension = ".nii.gz";
     if (parsed.count(VoxelFeatureOption::Extension))
       extension = parsed.at(VoxelFeatureOption::Extension).ToString();
 
     // Everything is checked before the first computation, so that a run that cannot finish fails
-    // before it has written anything.
+    // before it has written anything; an extension that no image writer takes, before the image is
+    // read.
     std::map<std::string, std::string> texts;
     for (const char* option : FeatureOptions)
     {
       if (parsed.count(option))
         texts[option] = parsed.at(option).ToString();
     }
+    if (!texts.empty())
+      vexo::RequireImageExtension(extension);
+    const vexo::Image::Pointer image = vexo::LoadImage(inputPath, VoxelFeatureOption::Image);
     const std::vector<unsigned int> sizes(image->GetDimensions(), image->GetDimensions() + image->GetDimension());
     std::vector<std::string> problems = CheckFeatureOptionValues(texts);
     Outputs outputs;

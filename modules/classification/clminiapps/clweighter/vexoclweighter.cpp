@@ -113,7 +113,8 @@ namespace
     const std::string predictionFile = vexo::ReadValue<std::string>(parsed, "prediction");
     const std::string outputFile = vexo::ReadValue<std::string>(parsed, "output");
     vexo::StagedFiles output;
-    const std::string staged = output.Add(outputFile);
+    // The program writes the weights itself: any name will do.
+    const std::string staged = output.AddAnyName(outputFile);
 
     VEXO_PROGRAM_LOG << "Reading Data...";
     const WeightingData data = ReadWeightingData(trainingFile, predictionFile);

@@ -235,7 +235,7 @@ namespace
     const fs::path outputFolder(vexo::ReadValue<std::string>(parsed, "outputdir"));
     vexo::StagedFiles outputs;
     const std::string resultsTarget = (outputFolder / ResultsFileName).string();
-    std::ofstream results(outputs.Add(resultsTarget));
+    std::ofstream results(outputs.AddAnyName(resultsTarget));
     if (!results)
       throw vexo::ProgramFailure("The results file cannot be created", "file \"" + resultsTarget + "\"");
 

@@ -133,7 +133,8 @@ namespace
 
     vexo::StagedFiles outputs;
     const std::string forestTarget = (outputFolder / ForestFileName).string();
-    outputs.Add(forestTarget);
+    // The forest writer takes any name; no writer lists ".hdf5".
+    outputs.AddAnyName(forestTarget);
     std::vector<std::string> probabilityTargets;
     for (unsigned int k = 1; k <= ProbabilityImages; ++k)
     {

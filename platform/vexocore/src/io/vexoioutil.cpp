@@ -3,6 +3,7 @@
 #include "vexocustommimetype.h"
 #include "vexoexception.h"
 #include "vexoifilewriter.h"
+#include "vexoreplacedtext.h"
 
 #include <usserviceregistry.h>
 
@@ -242,6 +243,39 @@ namespace vexo
     }
   }
 
+  namespace
+  {
+    /** The writers Save may use for `data` at `path`, best first: those of the path's extension
+     *  that take the data, else those that take it whatever the name. When there is none,
+     *  `problem` says why (the text after the path in Save's message). */
+    std::vector<Candidate<IFileWriter>> WriterCandidates(const BaseData *data, const std::string &path, std::string &problem)
+    {
+      bool anyMatched = false;
+      std::string refusals;
+      auto prepare = [&](IFileWriter &writer) {
+        writer.SetInput(data);
+        writer.SetOutputLocation(path);
+      };
+      std::vector<Candidate<IFileWriter>> candidates = Candidates<IFileWriter>(
+        [&path](const IFileWriter &writer, std::string &extension) {
+          extension = writer.GetMimeType().GetMatchingExtension(path);
+          return !extension.empty();
+        },
+        prepare,
+        anyMatched,
+        refusals);
+      // No writer of this extension takes the data: a writer that takes it whatever the name may.
+      if (candidates.empty())
+      {
+        bool anyWriter = false;
+        candidates = Candidates<IFileWriter>([](const IFileWriter &, std::string &) { return true; }, prepare, anyWriter, refusals);
+      }
+      if (candidates.empty())
+        problem = "no writer for " + ExtensionText(path) + (anyMatched ? " accepts it" + refusals : std::string());
+      return candidates;
+    }
+  } // namespace
+
   void IOUtil::Save(const BaseData *data, const std::string &path)
   {
     if (path.empty())
@@ -251,33 +285,10 @@ namespace vexo
     if (IsDirectory(path))
       vexoThrow() << "Cannot save \"" << path << "\": it is a folder";
 
-    bool anyMatched = false;
-    std::string refusals;
-    auto prepare = [&](IFileWriter &writer) {
-      writer.SetInput(data);
-      writer.SetOutputLocation(path);
-    };
-    std::vector<Candidate<IFileWriter>> candidates = Candidates<IFileWriter>(
-      [&path](const IFileWriter &writer, std::string &extension) {
-        extension = writer.GetMimeType().GetMatchingExtension(path);
-        return !extension.empty();
-      },
-      prepare,
-      anyMatched,
-      refusals);
-    // No writer of this extension takes the data: a writer that takes it whatever the name may.
+    std::string problem;
+    std::vector<Candidate<IFileWriter>> candidates = WriterCandidates(data, path, problem);
     if (candidates.empty())
-    {
-      bool anyWriter = false;
-      candidates = Candidates<IFileWriter>([](const IFileWriter &, std::string &) { return true; }, prepare, anyWriter, refusals);
-    }
-    if (candidates.empty())
-    {
-      if (!anyMatched)
-        vexoThrow() << "Cannot save " << data->GetNameOfClass() << " data to \"" << path << "\": no writer for " << ExtensionText(path);
-      vexoThrow() << "Cannot save " << data->GetNameOfClass() << " data to \"" << path << "\": no writer for "
-                  << ExtensionText(path) << " accepts it" << refusals;
-    }
+      vexoThrow() << "Cannot save " << data->GetNameOfClass() << " data to \"" << path << "\": " << problem;
     IFileWriter &writer = *candidates.front().clone;
 
     const fs::path target(path);
@@ -287,16 +298,19 @@ namespace vexo
       vexoThrow() << "Cannot save \"" << path << "\": the folder \"" << folder.string() << "\" does not exist";
 
     const fs::path temporary = MakeTemporaryFolder(folder, path);
+    const fs::path written = temporary / target.filename();
     try
     {
-      writer.SetOutputLocation((temporary / target.filename()).string());
+      writer.SetOutputLocation(written.string());
       writer.Write();
       MoveIntoPlace(temporary, folder, target.filename());
     }
     catch (const std::exception &writeError)
     {
       fs::remove_all(temporary, error);
-      vexoThrow() << "Cannot save \"" << path << "\" with the writer \"" << writer.GetDescription() << "\": " << ReasonOf(writeError);
+      // The writer knows only the temporary file; the user knows the path.
+      const std::string reason = detail::ReplacedAll(detail::ReplacedAll(ReasonOf(writeError), written.string(), path), temporary.string(), folder.string());
+      vexoThrow() << "Cannot save \"" << path << "\" with the writer \"" << writer.GetDescription() << "\": " << reason;
     }
     catch (...)
     {
@@ -304,5 +318,28 @@ namespace vexo
       throw;
     }
     fs::remove_all(temporary, error);
+  }
+
+  std::string IOUtil::WriterExtension(const std::string &path)
+  {
+    std::string longest;
+    us::ServiceRegistry &registry = us::ServiceRegistry::Instance();
+    for (const auto &reference : registry.GetServiceReferences<IFileWriter>())
+      if (const IFileWriter *writer = registry.GetService(reference))
+      {
+        const std::string extension = writer->GetMimeType().GetMatchingExtension(path);
+        if (extension.size() > longest.size())
+          longest = extension;
+      }
+    return longest.empty() ? longest : "." + longest;
+  }
+
+  std::string IOUtil::WriterProblem(const BaseData *data, const std::string &path)
+  {
+    if (data == nullptr)
+      return "no data given";
+    std::string problem;
+    WriterCandidates(data, path, problem);
+    return problem;
   }
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "vexostagedoutput.h"
 
 #include "vexoexception.h"
+#include "vexoreplacedtext.h"
 
 #include <unistd.h>
 
@@ -18,14 +19,15 @@ namespace vexo
 {
   namespace
   {
-    /** A new folder made by mkdtemp from `pattern` (ending in XXXXXX); throws with the reason. */
-    fs::path MakeUniqueFolder(const fs::path &pattern, const std::string &purpose)
+    /** A new folder made by mkdtemp from `pattern` (ending in XXXXXX); throws with the reason,
+     *  naming `shownFolder` as the place. */
+    fs::path MakeUniqueFolder(const fs::path &pattern, const std::string &purpose, const fs::path &shownFolder)
     {
       std::string name = pattern.string();
       if (::mkdtemp(name.data()) == nullptr)
       {
         const int error = errno;
-        vexoThrow() << "cannot create " << purpose << " in \"" << pattern.parent_path().string() << "\": " << std::strerror(error);
+        vexoThrow() << "cannot create " << purpose << " in \"" << shownFolder.string() << "\": " << std::strerror(error);
       }
       return fs::path(name);
     }
@@ -72,7 +74,7 @@ namespace vexo
         if (fs::equivalent(folders[i].folder, folder, error))
           return i;
       }
-      folders.push_back({folder, MakeUniqueFolder(folder / ".vexo-staged-XXXXXX", "a staging folder")});
+      folders.push_back({folder, MakeUniqueFolder(folder / ".vexo-staged-XXXXXX", "a staging folder", folder)});
       return folders.size() - 1;
     }
 
@@ -150,7 +152,12 @@ namespace vexo
     std::vector<Move> moves;
     // Files that writers put beside the targets first, so that a header appears only with its data.
     for (std::size_t f = 0; f < m_State->folders.size(); ++f)
-      for (const fs::directory_entry &entry : fs::directory_iterator(m_State->folders[f].staging))
+    {
+      std::error_code listing;
+      fs::directory_iterator entries(m_State->folders[f].staging, listing);
+      if (listing)
+        vexoThrow() << "Cannot publish the outputs in \"" << m_State->folders[f].folder.string() << "\": " << listing.message();
+      for (const fs::directory_entry &entry : entries)
       {
         bool target = false;
         for (const State::Target &t : m_State->targets)
@@ -158,6 +165,7 @@ namespace vexo
         if (!target && entry.is_regular_file())
           moves.push_back({entry.path(), m_State->folders[f].folder / entry.path().filename(), f});
       }
+    }
     for (const State::Target &t : m_State->targets)
     {
       if (!Exists(t.staged))
@@ -183,7 +191,8 @@ namespace vexo
         {
           fs::path &backupFolder = backupFolders[move.folder];
           if (backupFolder.empty())
-            backupFolder = MakeUniqueFolder(m_State->folders[move.folder].staging / ".vexo-backup-XXXXXX", "a backup folder");
+            backupFolder = MakeUniqueFolder(m_State->folders[move.folder].staging / ".vexo-backup-XXXXXX", "a backup folder",
+                                            m_State->folders[move.folder].folder);
           move.backup = backupFolder / move.to.filename();
           fs::rename(move.to, move.backup);
           move.backedUp = true;
@@ -202,9 +211,12 @@ namespace vexo
         if (moves[i].backedUp)
           fs::rename(moves[i].backup, moves[i].to, ignored);
       }
+      // A file system error names the staged file as well; the user is told of the target only.
+      const auto *fileSystemFailure = dynamic_cast<const fs::filesystem_error *>(&failure);
       const auto *itkFailure = dynamic_cast<const itk::ExceptionObject *>(&failure);
-      vexoThrow() << "Cannot publish the outputs: " << (itkFailure ? itkFailure->GetDescription() : failure.what())
-                  << "; the earlier files were kept";
+      const std::string reason =
+        fileSystemFailure ? fileSystemFailure->code().message() : itkFailure ? itkFailure->GetDescription() : failure.what();
+      vexoThrow() << "Cannot publish \"" << moves[current].to.string() << "\": " << reason << "; the earlier files were kept";
     }
     m_State->finished = true;
     m_State->RemoveStagingFolders();
@@ -226,5 +238,16 @@ namespace vexo
     for (const State::Target &t : m_State->targets)
       targets.push_back(t.target.string());
     return targets;
+  }
+
+  std::string StagedOutput::ShownText(std::string text) const
+  {
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    // Whole paths first: a staging folder is the start of each staged path within it.
+    for (const State::Target &t : m_State->targets)
+      text = detail::ReplacedAll(text, t.staged.string(), t.target.string());
+    for (const State::Folder &folder : m_State->folders)
+      text = detail::ReplacedAll(text, folder.staging.string(), folder.folder.string());
+    return text;
   }
 } // namespace vexo

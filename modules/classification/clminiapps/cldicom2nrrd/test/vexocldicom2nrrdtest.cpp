@@ -2,8 +2,14 @@
 // after its output path. Its failures are in the small tools' error table.
 
 #include "smalltooltesthelpers.h"
+#include "vexoioutil.h"
+#include "vexosurface.h"
 #include "vexotestparametername.h"
 
+#include <vtkCellArray.h>
+#include <vtkPolyData.h>
+
+#include <fstream>
 #include <set>
 
 using namespace smalltooltest;
@@ -67,6 +73,45 @@ namespace
       found.insert(file.values);
     }
     EXPECT_EQ(expected, found);
+  }
+
+  using Dicom2NrrdSurface = SmallToolTest;
+
+  TEST_F(Dicom2NrrdSurface, PassesALegacyVtkSurfaceThroughAsASurface)
+  {
+    std::ofstream(Path("in/square.vtk")) << SquareSurfaceFile;
+    const auto run = Run(DICOM2NRRD_PROGRAM, {"-i", "in/square.vtk", "-o", "out/copy.vtk"});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("", run.err);
+    ASSERT_EQ((std::set<std::string>{"copy.vtk"}), [&] {
+      std::set<std::string> names;
+      for (const auto &[name, content] : Snapshot(Path("out")))
+        names.insert(name);
+      return names;
+    }());
+
+    const std::vector<vexo::BaseData::Pointer> loaded = vexo::IOUtil::Load(Path("out/copy.vtk").string());
+    ASSERT_EQ(1u, loaded.size());
+    const auto *surface = dynamic_cast<const vexo::Surface *>(loaded[0].GetPointer());
+    ASSERT_NE(nullptr, surface) << loaded[0]->GetNameOfClass();
+    vtkPolyData *mesh = surface->GetVtkPolyData(0);
+    ASSERT_NE(nullptr, mesh);
+    const double corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    ASSERT_EQ(4, mesh->GetNumberOfPoints());
+    for (vtkIdType p = 0; p < 4; ++p)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(corners[p][c], mesh->GetPoint(p)[c]) << "point " << p;
+    // The two triangles and nothing else.
+    EXPECT_EQ(2, mesh->GetNumberOfCells());
+    ASSERT_EQ(2, mesh->GetPolys()->GetNumberOfCells());
+    const std::vector<std::vector<vtkIdType>> triangles = {{0, 1, 2}, {0, 2, 3}};
+    for (vtkIdType t = 0; t < 2; ++t)
+    {
+      vtkIdType count = 0;
+      const vtkIdType *ids = nullptr;
+      mesh->GetPolys()->GetCellAtId(t, count, ids);
+      EXPECT_EQ(triangles[t], std::vector<vtkIdType>(ids, ids + count)) << "triangle " << t;
+    }
   }
 
   using Dicom2NrrdHelp = SmallToolTest;

@@ -84,8 +84,14 @@ namespace
       // DICOM conversion. The extension is probed before the input is read: an empty folder would fail otherwise.
       {"dicom empty folder", Dicom, {"-i", "in/nothing", "-o", "out/ct.nrrd"}, "the folder holds no DICOM series"},
       {"dicom folder with a damaged file", Dicom, {"-i", "in/hostile/series", "-o", "out/ct.nrrd"}, "slice1", true},
-      {"dicom output without extension", Dicom, {"-i", "in/nothing", "-o", "out/ct"}, "Error: Cannot write images with the extension \"\""},
+      {"dicom output without extension", Dicom, {"-i", "in/nothing", "-o", "out/ct"}, "Error: Cannot write \"out/ct\": no writer takes files without an extension"},
       {"dicom output on a device", Dicom, {"-i", "in/nothing", "-o", "/dev/full"}, "/dev/full"},
+      // Objects are saved as they are: no writer takes a point set, of any extension.
+      {"dicom point set as nrrd", Dicom, {"-i", "in/points.mps", "-o", "out/p.nrrd"}, "Error: Cannot write \"out/p.nrrd\": a point set cannot be written as .nrrd"},
+      {"dicom point set as mps", Dicom, {"-i", "in/points.mps", "-o", "out/p.mps"}, "Error: Cannot write \"out/p.mps\": no writer takes the extension \".mps\""},
+      // A project's second object is an image, which no ".vtk" writer takes: the surface before it is not written either.
+      {"dicom image of a project as vtk", Dicom, {"-i", "in/mixed.vexo", "-o", "out/p.vtk"}, "Error: Cannot write \"out/p_1.vtk\": an image cannot be written as .vtk"},
+      {"dicom surface as nrrd", Dicom, {"-i", "in/square.vtk", "-o", "out/p.nrrd"}, "Error: Cannot write \"out/p.nrrd\": a surface cannot be written as .nrrd"},
 
       // Sampling. Values are checked before the input is read: the missing file is never reached.
       {"sampling rate abc", Sampling, {"-i", "in/missing.nrrd", "-o", "out/s.nrrd", "-sr", "abc"},
@@ -113,9 +119,11 @@ namespace
       WriteImage<unsigned char, 3>(Path("in/empty.nrrd"), {{6, 1, 1}}, std::vector<unsigned char>(6, 0));
       std::ofstream(Path("in/notes.txt")) << "plain text, no image\n";
       std::ofstream(Path("in/points.mps")) << "<pointset version=\"1\"><timestep><point id=\"0\" x=\"1\" y=\"0\" z=\"0\"/></timestep></pointset>\n";
+      std::ofstream(Path("in/square.vtk")) << SquareSurfaceFile;
+      std::ofstream(Path("in/mixed.vexo")) << "<project version=\"1\"><member file=\"square.vtk\"/><member file=\"mask.nrrd\"/></project>\n";
       fs::create_directory(Path("in/nothing"));
       // Earlier outputs of every program at the names the cases write.
-      for (const char *name : {"out/mask.nrrd", "out/a.nrrd", "out/b.nrrd", "out/p.nrrd", "out/ct.nrrd", "out/s.nrrd"})
+      for (const char *name : {"out/mask.nrrd", "out/a.nrrd", "out/b.nrrd", "out/p.nrrd", "out/ct.nrrd", "out/s.nrrd", "out/p.vtk"})
         std::ofstream(Path(name)) << "earlier output " << name << "\n";
     }
   };
@@ -154,6 +162,9 @@ namespace
     const auto run = Run(Dicom, arguments);
     EXPECT_EQ(1, run.exitCode) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("is the disk full?")) << run.err;
+    // The files were written into a hidden staging folder; the message names the user's paths.
+    EXPECT_NE(std::string::npos, run.err.find("\"out/disk/ct")) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find(".vexo-")) << run.err;
     EXPECT_EQ("", Changes(before, Snapshot(Root())));
   }
 } // namespace

@@ -64,6 +64,10 @@ namespace smalltooltest
    *  folder among them that holds one damaged DICOM file. */
   fs::path WriteFolderWithADamagedDicomFile(const fs::path &folder);
 
+  /** A legacy VTK surface: the unit square in z = 0 as the triangles (0 1 2) and (0 2 3). */
+  constexpr const char *SquareSurfaceFile = "# vtk DataFile Version 3.0\nsquare\nASCII\nDATASET POLYDATA\n"
+                                            "POINTS 4 float\n0 0 0 1 0 0 1 1 0 0 1 0\nPOLYGONS 2 8\n3 0 1 2\n3 0 2 3\n";
+
   /** Every file under `folder` (the runs' stdout.txt and stderr.txt aside) with its content. */
   inline std::map<std::string, std::string> Snapshot(const fs::path &folder)
   {
