@@ -34,6 +34,9 @@ namespace vexo
       return fs::file_type::unknown;
     }
 
+    /** `what` and the system's reason of the last failed call. */
+    std::string SystemReason(const char *what) { return what + std::string(std::strerror(errno)); }
+
     std::string NotRegularText(mode_t mode) { return "is not a regular file (" + FileKindText(KindOfMode(mode)) + ")"; }
 
     /** The status of `path`, links followed; false with `problem` set when there is none. */
@@ -41,8 +44,7 @@ namespace vexo
     {
       if (::stat(path.c_str(), &status) == 0)
         return true;
-      const int error = errno;
-      problem = error == ENOENT || error == ENOTDIR ? std::string("does not exist") : "cannot be examined: " + std::string(std::strerror(error));
+      problem = errno == ENOENT || errno == ENOTDIR ? std::string("does not exist") : SystemReason("cannot be examined: ");
       return false;
     }
 
@@ -56,6 +58,44 @@ namespace vexo
         return problem;
       notRegular = !S_ISREG(status.st_mode);
       return notRegular ? NotRegularText(status.st_mode) : std::string();
+    }
+
+    /** A descriptor of the regular file at `path`, open for reading; -1 with `problem` (and
+     *  `notRegular`) set when there is none. */
+    int OpenRegularFile(const std::string &path, std::string &problem, bool &notRegular, std::uint64_t &size)
+    {
+      // The look at the path keeps devices from being opened at all; the descriptor is checked again.
+      problem = ProblemOf(path, notRegular);
+      if (!problem.empty())
+        return -1;
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0)
+      {
+        problem = SystemReason("cannot be opened: ");
+        return -1;
+      }
+      struct stat status;
+      if (::fstat(fd, &status) != 0)
+        problem = SystemReason("cannot be examined: ");
+      else if (!S_ISREG(status.st_mode))
+      {
+        problem = NotRegularText(status.st_mode);
+        notRegular = true;
+      }
+      else
+      {
+        // Reads of a regular file never wait; the descriptor then behaves as a plain open's.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+          problem = SystemReason("cannot be opened: ");
+      }
+      if (!problem.empty())
+      {
+        ::close(fd);
+        return -1;
+      }
+      size = static_cast<std::uint64_t>(status.st_size);
+      return fd;
     }
   } // namespace
 
@@ -107,42 +147,21 @@ namespace vexo
 
   RegularFileStream::RegularFileStream(const std::string &path) : std::istream(nullptr)
   {
-    // The look at the path keeps devices from being opened at all; the descriptor is checked again.
-    m_Problem = ProblemOf(path, m_NotRegular);
-    int fd = -1;
-    if (m_Problem.empty())
-    {
-      fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0)
-        m_Problem = "cannot be opened: " + std::string(std::strerror(errno));
-    }
-    struct stat status;
-    if (fd >= 0 && ::fstat(fd, &status) != 0)
-      m_Problem = "cannot be examined: " + std::string(std::strerror(errno));
-    else if (fd >= 0 && !S_ISREG(status.st_mode))
-    {
-      m_Problem = NotRegularText(status.st_mode);
-      m_NotRegular = true;
-    }
-    // Reads of a regular file never wait; the descriptor then behaves as a plain open's.
-    const int flags = fd >= 0 && m_Problem.empty() ? ::fcntl(fd, F_GETFL) : -1;
-    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-      m_Problem = "cannot be opened: " + std::string(std::strerror(errno));
-    if (fd >= 0 && m_Problem.empty())
+    const int fd = OpenRegularFile(path, m_Problem, m_NotRegular, m_Size);
+    if (fd >= 0)
     {
       // The buffer owns the descriptor from here on.
       auto buffer = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::in | std::ios::binary, 1 << 16);
       if (buffer->is_open())
       {
-        m_Size = static_cast<std::uint64_t>(status.st_size);
         m_Buffer = std::move(buffer);
         this->rdbuf(m_Buffer.get());
         return;
       }
       m_Problem = "cannot be opened: " + std::string(std::strerror(errno));
-    }
-    if (fd >= 0)
       ::close(fd);
+    }
+    m_Size = 0;
     this->setstate(std::ios::failbit);
   }
 
