@@ -3,9 +3,9 @@
 #include "orvexceptionmacros.h"
 #include "orvfilecontent.h"
 
+#include "vexoregularfile.h"
+
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <new>
 #include <sstream>
 
@@ -13,21 +13,18 @@ namespace orv
 {
   namespace core
   {
-    FileContentResult readFileContent(const std::string &path, std::string &content)
+    FileContentResult readFileContent(const std::string &path, std::string &content, std::string *notRegular)
     {
-      std::error_code error;
-      const auto status = std::filesystem::status(path, error);
-      if (error || !std::filesystem::is_regular_file(status))
+      vexo::RegularFileStream file(path);
+      if (!file)
+      {
+        if (notRegular != nullptr && file.IsNotRegularFile())
+          *notRegular = file.Problem();
         return FileContentResult::CannotOpen;
-      std::ifstream file(path, std::ios_base::in | std::ios_base::binary);
-      if (!file.is_open())
-        return FileContentResult::CannotOpen;
-      const std::uintmax_t size = std::filesystem::file_size(path, error);
-      if (error)
-        return FileContentResult::ReadFailed;
+      }
       try
       {
-        std::string buffer(static_cast<std::size_t>(size), '\0');
+        std::string buffer(static_cast<std::size_t>(file.Size()), '\0');
         file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         if (file.bad())
           return FileContentResult::ReadFailed;

@@ -15,8 +15,9 @@ namespace orv
     };
 
     /** Reads a whole regular file. Anything else (a folder, a FIFO that would block, a device) counts
-     *  as a file that cannot be opened, and is refused before it is opened. */
-    FileContentResult readFileContent(const std::string &path, std::string &content);
+     *  as a file that cannot be opened, and is refused without waiting; `notRegular`, when given,
+     *  then says what it is ("is not a regular file (a named pipe)"). */
+    FileContentResult readFileContent(const std::string &path, std::string &content, std::string *notRegular = nullptr);
   } // namespace core
 } // namespace orv
 

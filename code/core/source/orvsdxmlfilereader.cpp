@@ -12,11 +12,12 @@ namespace orv
 
     Element::Pointer XMLFileReader::read(const std::string &path)
     {
-      std::string content;
-      switch (core::readFileContent(path, content))
+      std::string content, notRegular;
+      switch (core::readFileContent(path, content, &notRegular))
       {
         case core::FileContentResult::CannotOpen:
-          orvExceptionInstanceMacro(core::ExceptionObject, "Cannot open or create specified file to load. File path: " << path);
+          orvExceptionInstanceMacro(core::ExceptionObject, "Cannot open or create specified file to load. File path: "
+                                                             << path << (notRegular.empty() ? "" : "; it " + notRegular));
         case core::FileContentResult::ReadFailed:
           orvExceptionInstanceMacro(core::ExceptionObject, "Error while reading file content into buffer. File path:" << path);
         case core::FileContentResult::Read:

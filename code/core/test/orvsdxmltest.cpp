@@ -400,9 +400,9 @@ TEST_F(XMLFiles, FileReaderFailuresKeepThePreviousContent)
     std::string message;
   } cases[] = {
     {Path("missing.xml").string(), openFailure + Path("missing.xml").string()},
-    // Refused before opening: a FIFO would block.
-    {Path("folder").string(), openFailure + Path("folder").string()},
-    {Path("fifo").string(), openFailure + Path("fifo").string()},
+    // Refused without waiting: a FIFO would block; what the path holds is named.
+    {Path("folder").string(), openFailure + Path("folder").string() + "; it is not a regular file (a folder)"},
+    {Path("fifo").string(), openFailure + Path("fifo").string() + "; it is not a regular file (a named pipe)"},
     {Path("empty.xml").string(), "Expat error while parsing raw string. Error: no element found; Error position: 1:0"},
   };
   for (const auto &c : cases)

@@ -2,6 +2,7 @@
 
 #include "orvcoretesthelpers.h"
 #include "orviotesthelpers.h"
+#include "vexohostilefiles.h"
 #include "vexoprogramtesthelpers.h"
 
 #include <itkMetaImageIO.h>
@@ -343,19 +344,63 @@ TEST_F(GenericImageReaderTest, EveryHostileFileFailsNamingTheFileAndReturnsNothi
   }
 }
 
-TEST_F(GenericImageReaderTest, AFifoFailsAtOnce)
+namespace
 {
-  const fs::path fifo = Path("image.nrrd");
-  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
-  auto reading = std::async(std::launch::async, [&] { return ErrorText(fifo); });
-  if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+  /** A file of a header and its data file (`dataBytes` bytes), or a named pipe in the data file's place. */
+  struct PipeCase
   {
-    // A writer that opens and closes the FIFO lets a blocked reader go on.
-    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-    ADD_FAILURE() << "the reader opened the FIFO";
+    const char *label;
+    const char *file;
+    std::string content;
+    const char *dataFile;
+    std::size_t dataBytes;
+  };
+
+  /** An Analyze 7.5 header (no NIfTI magic) of a 4 x 4 x 4 unsigned char volume, whose voxels lie in
+   *  the ".img" beside it. */
+  std::string AnalyzeHeader()
+  {
+    nifti_1_header header = vexo_hostile::NiftiHeader();
+    header.vox_offset = 0.0f;
+    std::memset(header.magic, 0, sizeof(header.magic));
+    return std::string(reinterpret_cast<const char *>(&header), sizeof(header));
   }
-  EXPECT_EQ("The file cannot be read. File: " + fifo.string() + "; Reason: the file \"" + fifo.string() + "\" is not a regular file",
-            reading.get());
+
+  const PipeCase PipeCases[] = {
+    {"the file itself", "image.nrrd", "", "image.nrrd", 0},
+    {"a NRRD header's data file", "detached.nhdr", "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 4 4 4\nencoding: raw\ndata file: d.raw\n", "d.raw", 64},
+    {"an Analyze header's .img", "analyze.hdr", AnalyzeHeader(), "analyze.img", 64},
+  };
+} // namespace
+
+TEST_F(GenericImageReaderTest, ANamedPipeFailsAtOnce)
+{
+  for (const PipeCase &c : PipeCases)
+  {
+    SCOPED_TRACE(c.label);
+    const fs::path folder = Path(c.file).replace_extension(".case");
+    fs::create_directories(folder);
+    const fs::path file = folder / c.file, fifo = folder / c.dataFile;
+    if (!c.content.empty())
+      vexo_hostile::WriteBytes(file, c.content);
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    auto reading = std::async(std::launch::async, [&] { return ErrorText(file); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    {
+      // A writer that opens and closes the FIFO lets a blocked reader go on.
+      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "the reader opened the FIFO";
+    }
+    const std::string role = file == fifo ? "the file" : "the data file";
+    EXPECT_EQ("The file cannot be read. File: " + file.string() + "; Reason: " + role + " \"" + fifo.string() + "\" is not a regular file (a named pipe)",
+              reading.get());
+    if (c.dataBytes == 0)
+      continue;
+    // With a regular data file in its place, the same header reads.
+    fs::remove(fifo);
+    vexo_hostile::WriteBytes(fifo, std::string(c.dataBytes, '\1'));
+    EXPECT_EQ(3u, Load(file).dimension);
+  }
 }
 
 TEST_F(GenericImageReaderTest, LoadingTheLibraryRegistersItsImageIOFactoriesInItsOrder)

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 using namespace orvtest;
 using orv::io::RegistrationFileReader;
@@ -273,4 +278,22 @@ TEST_F(RegistrationFileReaderTest, HostileFieldFilesAreRefused)
         if (!lazy)
           EXPECT_NE(std::string::npos, thrown.description.find(hostile.path.string())) << name << ": " << thrown.description;
       }
+}
+
+TEST_F(RegistrationFileReaderTest, ARegistrationFileThatIsANamedPipeIsRefusedAtOnce)
+{
+  const fs::path fifo = m_Folder.Path() / "registration.xml";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  auto reading = std::async(std::launch::async, [&] { return ThrownBy([&] { RegistrationFileReader::New()->read(fifo.string()); }); });
+  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+  {
+    // A writer that opens and closes the FIFO lets a blocked reader go on.
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    ADD_FAILURE() << "the reader opened the FIFO";
+  }
+  const Thrown thrown = reading.get();
+  EXPECT_EQ("orv::ExceptionObject", thrown.className);
+  EXPECT_NE(std::string::npos, thrown.description.find("Cannot open or create specified file to load. File path: " + fifo.string() +
+                                                       "; it is not a regular file (a named pipe)"))
+    << thrown.description;
 }

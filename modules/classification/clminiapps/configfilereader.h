@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <istream>
 #include <limits>
@@ -26,6 +25,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "vexoregularfile.h"
 
 class ConfigFileReader
 {
@@ -44,12 +45,13 @@ public:
   explicit ConfigFileReader(const std::string &path) { ReadFile(path); }
 
   /** Adds the file's entries and lists. Throws std::runtime_error naming the file when it cannot be
-   *  opened or read (a folder, a read error); the tables then hold what was read before. */
+   *  opened or read (no regular file, a read error); the tables then hold what was read before. */
   void ReadFile(const std::string &path)
   {
-    std::ifstream file(path);
-    if (!file.is_open())
-      throw std::runtime_error(std::string(UnreadableFileText) + "\"" + path + "\": it cannot be opened");
+    vexo::RegularFileStream file(path);
+    if (!file)
+      throw std::runtime_error(std::string(UnreadableFileText) + "\"" + path + "\": it " +
+                               (file.IsNotRegularFile() ? file.Problem() : std::string("cannot be opened")));
     ReadStream(file);
     if (file.bad())
       throw std::runtime_error(std::string(UnreadableFileText) + "\"" + path + "\": reading it failed");

@@ -10,6 +10,7 @@
 
 #include "vexoexception.h"
 #include "vexoioutil.h"
+#include "vexoregularfile.h"
 
 namespace vexo
 {
@@ -27,10 +28,9 @@ namespace vexo
     /** Saving moves a file onto its target, which would replace a device or a pipe of that name. */
     void RefuseSpecialTarget(const std::string &path)
     {
-      std::error_code error;
-      const fs::file_status status = fs::status(path, error);
-      if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
-        vexoThrow() << "Cannot save " << Quoted(path) << ": it exists and is not a regular file";
+      const std::string kind = SpecialFileKind(path);
+      if (!kind.empty())
+        vexoThrow() << "Cannot save " << Quoted(path) << ": it exists and is not a regular file (" << kind << ")";
     }
   } // namespace
 

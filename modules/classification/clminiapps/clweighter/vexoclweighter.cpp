@@ -17,6 +17,7 @@
 #include "vexoexception.h"
 #include "vexogeneralizedlinearmodel.h"
 #include "vexoprogramframe.h"
+#include "vexoregularfile.h"
 #include "vexosplitparametertovector.h"
 
 US_INITIALIZE_MODULE("main")
@@ -44,9 +45,9 @@ namespace
   /** Appends the rows of the file to `rows`; `columns` is set by the first row of either file. */
   std::size_t ReadRows(const std::string &path, std::vector<std::vector<double>> &rows, std::size_t &columns)
   {
-    std::ifstream file(path);
-    if (!file.is_open())
-      throw vexo::ProgramFailure(UnreadableText + Quoted(path), "it cannot be opened");
+    vexo::RegularFileStream file(path);
+    if (!file)
+      throw vexo::ProgramFailure(UnreadableText + Quoted(path), "it " + (file.IsNotRegularFile() ? file.Problem() : std::string("cannot be opened")));
     std::size_t count = 0;
     std::size_t lineNumber = 0;
     std::string line;

@@ -23,6 +23,7 @@
 #include "vexoioutil.h"
 #include "vexopointset.h"
 #include "vexoprogramframe.h"
+#include "vexoregularfile.h"
 #include "vexovigrarandomforestclassifier.h"
 
 US_INITIALIZE_MODULE("main")
@@ -233,6 +234,9 @@ namespace
 
     const fs::path inputFolder(vexo::ReadValue<std::string>(parsed, "inputdir"));
     const fs::path outputFolder(vexo::ReadValue<std::string>(parsed, "outputdir"));
+    // The inputs lie in the folder; a missing one is told with the first file not found.
+    if (!vexo::SpecialFileKind(inputFolder.string()).empty())
+      throw vexo::ProgramFailure("\"" + inputFolder.string() + "\" " + vexo::FolderProblem(inputFolder.string()), "option \"inputdir\"");
     vexo::StagedFiles outputs;
     const std::string resultsTarget = (outputFolder / ResultsFileName).string();
     std::ofstream results(outputs.AddAnyName(resultsTarget));

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "vexoprogramframe.h"
+#include "vexoregularfile.h"
 
 namespace vexo::imagefolder
 {
@@ -52,6 +53,8 @@ namespace vexo::imagefolder
 
   fs::path ExistingFolder(const std::string &text, const std::string &option)
   {
+    if (!text.empty() && !SpecialFileKind(text).empty())
+      throw ProgramFailure("\"" + text + "\" " + FolderProblem(text), "option \"" + option + "\"");
     std::error_code error;
     if (text.empty() || !fs::is_directory(text, error))
       throw ProgramFailure("The folder \"" + text + "\" does not exist", "option \"" + option + "\"");

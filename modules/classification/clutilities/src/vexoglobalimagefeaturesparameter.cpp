@@ -3,7 +3,9 @@
 #include <itkFileTools.h>
 #include <itksys/SystemTools.hxx>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace
 {
@@ -165,8 +167,9 @@ namespace vexo
         headerOnlyForNewFile = Get<bool>(parsedArgs, "first-line-header");
       if (headerOnlyForNewFile)
       {
-        std::ifstream existing(outputFile);
-        writeHeader = !existing.is_open();
+        // A new table gets the header. A named pipe is not opened: that would wait for a writer.
+        std::error_code error;
+        writeHeader = std::filesystem::is_fifo(outputFile, error) || !std::ifstream(outputFile).is_open();
       }
     }
 

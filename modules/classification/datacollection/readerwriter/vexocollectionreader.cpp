@@ -15,6 +15,7 @@
 #include "vexocollectionfilenames.h"
 #include "vexoexception.h"
 #include "vexoioutil.h"
+#include "vexoregularfile.h"
 
 namespace fs = std::filesystem;
 
@@ -171,9 +172,10 @@ namespace vexo
     m_XmlFile = xmlFile;
     m_BaseFolder = fs::absolute(xmlFile).parent_path();
 
-    std::ifstream stream(xmlFile, std::ios::binary);
-    if (!stream || fs::is_directory(xmlFile))
-      vexoThrow() << CollectionReaderParseErrorText << "\"" << xmlFile << "\": it cannot be opened";
+    RegularFileStream stream(xmlFile);
+    if (!stream)
+      vexoThrow() << CollectionReaderParseErrorText << "\"" << xmlFile << "\": it "
+                  << (stream.IsNotRegularFile() ? stream.Problem() : std::string("cannot be opened"));
     vtkNew<detail::CollectionXmlParser> parser;
     parser->Parse(stream, *this);
     if (!parser->GetError().empty())

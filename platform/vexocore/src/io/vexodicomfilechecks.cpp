@@ -1,6 +1,8 @@
 // The DICOM checks: GDCM's read in a process of its own and the check of the pixel data.
 #include "vexodicomfilechecks.h"
 
+#include "vexoregularfile.h"
+
 #include <gdcmImageHelper.h>
 #include <gdcmReader.h>
 
@@ -235,8 +237,14 @@ namespace vexo
       std::vector<std::string> files;
       std::error_code error;
       for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(folder))
+      {
+        // GDCM opens whatever the folder holds; a named pipe there would block it.
+        const std::string kind = SpecialFileKind(entry.path().string());
+        if (!kind.empty())
+          throw CheckFailure() << "the folder holds \"" << entry.path().string() << "\", which " << RegularFileProblem(entry.path().string());
         if (entry.is_regular_file(error))
           files.push_back(entry.path().string());
+      }
       const std::vector<DicomReading> readings = ReadInChildProcesses(files);
       std::set<std::string> readable;
       for (std::size_t f = 0; f < files.size(); ++f)

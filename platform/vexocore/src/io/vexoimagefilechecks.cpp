@@ -1,5 +1,7 @@
 #include "vexoimagefilechecks.h"
 
+#include "vexoregularfile.h"
+
 #include <NrrdIO.h>
 #include <metaImage.h>
 #include <nifti1_io.h>
@@ -88,9 +90,9 @@ namespace vexo
       template <class Last>
       std::vector<std::string> HeaderLines(const std::string &path, Last last)
       {
-        std::ifstream file(path, std::ios::binary);
+        RegularFileStream file(path);
         if (!file)
-          throw CheckFailure() << "the file cannot be opened";
+          throw CheckFailure() << "the file " << file.Problem();
         std::vector<std::string> lines;
         std::size_t read = 0;
         for (std::string line; read < MaximumHeaderBytes && std::getline(file, line);)
@@ -125,6 +127,15 @@ namespace vexo
         if (SameFile(file, headerPath))
           throw CheckFailure() << "the header names itself as its data file \"" << file.string() << "\"";
         return size;
+      }
+
+      /** A pipe, socket or device where a library would open a file by name blocks the library or
+       *  never ends: refused before it gets there. Missing files and folders are left to the checks
+       *  that follow. */
+      void RefuseSpecialFile(const fs::path &file, const std::string &role)
+      {
+        if (!SpecialFileKind(file.string()).empty())
+          throw CheckFailure() << role << " \"" << file.string() << "\" " << RegularFileProblem(file.string());
       }
 
       /** The names of numbered data files made from a checked pattern. */
@@ -162,7 +173,7 @@ namespace vexo
        *  returns the decoded byte count; throws when the data are damaged or end early. */
       std::uint64_t InflatedBytes(const std::string &path, std::uint64_t offset, std::uint64_t length)
       {
-        std::ifstream file(path, std::ios::binary);
+        RegularFileStream file(path);
         file.seekg(static_cast<std::streamoff>(offset));
         z_stream stream{};
         // 32 added to the window bits: zlib and gzip headers are both recognised.
@@ -245,12 +256,10 @@ namespace vexo
 
     std::uint64_t RegularFileSize(const std::string &path, const std::string &role)
     {
+      const std::string problem = RegularFileProblem(path);
+      if (!problem.empty())
+        throw CheckFailure() << role << " \"" << path << "\" " << problem;
       std::error_code error;
-      const fs::file_status status = fs::status(path, error);
-      if (!fs::exists(status))
-        throw CheckFailure() << role << " \"" << path << "\" does not exist";
-      if (!fs::is_regular_file(status))
-        throw CheckFailure() << role << " \"" << path << "\" is not a regular file";
       const std::uintmax_t size = fs::file_size(path, error);
       if (error)
         throw CheckFailure() << role << " \"" << path << "\" cannot be read: " << error.message();
@@ -349,18 +358,52 @@ namespace vexo
 
     void CheckNrrdHeaderText(const std::string &path)
     {
-      for (const std::string &line : HeaderLines(path, [](const std::string &l) { return l.empty(); }))
+      // NrrdIO opens the data files already in its header pass: a named pipe among them would block it.
+      const std::vector<std::string> lines = HeaderLines(path, [](const std::string &l) { return l.empty(); });
+      std::vector<std::string> dataFiles;
+      for (std::size_t n = 0; n < lines.size(); ++n)
       {
+        const std::string &line = lines[n];
         const auto colon = line.find(':');
         if (line.empty() || line[0] == '#' || colon == std::string::npos)
           continue;
         const std::string key = line.substr(0, colon);
         if (key != "data file" && key != "datafile")
           continue;
-        const std::vector<std::string> words = Words(line.substr(colon + 1));
-        if (!words.empty() && words[0].find('%') != std::string::npos)
+        const std::string value = Trimmed(line.substr(colon + 1));
+        const std::vector<std::string> words = Words(value);
+        if (words.empty())
+          continue;
+        if (words[0].find('%') != std::string::npos)
+        {
           CheckNumberPattern(words[0]);
+          long long first = 0, last = 0, step = 0;
+          if (words.size() >= 4 && ReadWholeNumber(words[1], first) && ReadWholeNumber(words[2], last) && ReadWholeNumber(words[3], step))
+          {
+            try
+            {
+              const std::vector<std::string> names = NumberedNames(words[0], first, last, step);
+              dataFiles.insert(dataFiles.end(), names.begin(), names.end());
+            }
+            catch (const CheckFailure &)
+            {
+              // A range that numbers no files is NrrdIO's to refuse, with its own reason.
+            }
+          }
+        }
+        else if (value.compare(0, 4, "LIST") == 0)
+        {
+          // The names follow, one a line, to the end of the header.
+          for (std::size_t k = n + 1; k < lines.size(); ++k)
+            if (!Trimmed(lines[k]).empty())
+              dataFiles.push_back(Trimmed(lines[k]));
+          break;
+        }
+        else
+          dataFiles.push_back(value);
       }
+      for (const std::string &name : dataFiles)
+        RefuseSpecialFile(DataFilePath(path, name), "the data file");
     }
 
     void CheckMetaImageHeaderText(const std::string &path)
@@ -470,6 +513,7 @@ namespace vexo
 
     void CheckMetaImageData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
+      // MetaIO reads from a file stream of its own kind; the header was looked at before its header pass.
       std::ifstream stream(path, std::ios::binary);
       MetaImageHeader header;
       if (!stream || !header.ReadStream(0, &stream, false))
@@ -698,7 +742,7 @@ namespace vexo
       std::string FirstBytes(const std::string &path, std::size_t count)
       {
         std::string bytes(count, '\0');
-        std::ifstream file(path, std::ios::binary);
+        RegularFileStream file(path);
         file.read(&bytes[0], static_cast<std::streamsize>(count));
         bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
         return bytes;
@@ -731,7 +775,7 @@ namespace vexo
       const std::uint64_t voxelBytes = SignedField(header, 14, 2, true) == 1 ? 1 : 2;
       std::uint64_t offset = headerBytes + static_cast<std::uint64_t>(nx) * static_cast<std::uint64_t>(ny) * static_cast<std::uint64_t>(npic) * voxelBytes;
       bool notes = SignedField(header, 10, 4, true) != 0;
-      std::ifstream file(path, std::ios::binary);
+      RegularFileStream file(path);
       while (notes)
       {
         if (offset > fileBytes || fileBytes - offset < noteBytes)

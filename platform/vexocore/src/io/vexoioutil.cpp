@@ -3,6 +3,7 @@
 #include "vexocustommimetype.h"
 #include "vexoexception.h"
 #include "vexoifilewriter.h"
+#include "vexoregularfile.h"
 #include "vexoreplacedtext.h"
 
 #include <usserviceregistry.h>
@@ -185,10 +186,15 @@ namespace vexo
     std::error_code error;
     if (!fs::exists(path, error))
       vexoThrow() << "Cannot load \"" << path << "\": no such file or folder";
+    // Before any reader looks into it: the readers and their libraries open files by name, and a
+    // named pipe that nobody writes, a socket or a device would block them or never end.
+    const bool directory = IsDirectory(path);
+    const std::string problem = directory ? std::string() : RegularFileProblem(path);
+    if (!problem.empty())
+      vexoThrow() << "Cannot load \"" << path << "\": it " << problem;
 
     // Extensions decide first; readers that recognise content (DICOM files and folders) are asked
     // only when no reader takes the path by its extension. Folders have no extension.
-    const bool directory = IsDirectory(path);
     bool anyMatched = false;
     std::string refusals;
     auto prepare = [&path](IFileReader &reader) { reader.SetInput(path); };
@@ -294,6 +300,8 @@ namespace vexo
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code error;
+    if (!SpecialFileKind(folder.string()).empty())
+      vexoThrow() << "Cannot save \"" << path << "\": \"" << folder.string() << "\" " << FolderProblem(folder.string());
     if (!fs::is_directory(folder, error))
       vexoThrow() << "Cannot save \"" << path << "\": the folder \"" << folder.string() << "\" does not exist";
 

@@ -186,6 +186,8 @@ namespace vexo
 
   itk::ImageIOBase::Pointer ItkImageIO::ReadCheckedHeader(const std::string &location) const
   {
+    // The format's check and ITK's reader open the file by name; a pipe would block them.
+    imagefilechecks::RegularFileSize(location, "the file");
     if (m_Format.checkFile != nullptr)
       m_Format.checkFile(location);
     itk::ImageIOBase::Pointer io = NewImageIO(m_Format.createIO);

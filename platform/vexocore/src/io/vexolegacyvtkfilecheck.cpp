@@ -6,11 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "vexoexception.h"
+#include "vexoregularfile.h"
 
 namespace vexo
 {
@@ -70,13 +69,11 @@ namespace vexo
       class Walker
       {
       public:
-        explicit Walker(const std::string &path) : m_File(path, std::ios::binary)
+        explicit Walker(const std::string &path) : m_File(path)
         {
-          std::error_code error;
-          const std::uintmax_t size = std::filesystem::file_size(path, error);
-          if (!m_File || error)
-            vexoThrow() << "cannot open the file";
-          m_Size = static_cast<std::uint64_t>(size);
+          if (!m_File)
+            vexoThrow() << "cannot open the file: it " << m_File.Problem();
+          m_Size = m_File.Size();
         }
 
         /** Header lines; the data set type in lower case, empty for no legacy VTK file. */
@@ -402,7 +399,7 @@ namespace vexo
           }
         }
 
-        std::ifstream m_File;
+        RegularFileStream m_File;
         std::uint64_t m_Size = 0;
         bool m_Binary = false;
         int m_MajorVersion = 3;

@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "vexoexception.h"
+#include "vexoregularfile.h"
 
 namespace vexo
 {
@@ -95,9 +95,9 @@ namespace vexo
 
   void ReadXmlElements(const std::string &path, XmlElementHandler &handler)
   {
-    std::ifstream file(path, std::ios::binary);
+    RegularFileStream file(path);
     if (!file)
-      vexoThrow() << "cannot open the file";
+      vexoThrow() << "cannot open the file: it " << file.Problem();
 
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser)

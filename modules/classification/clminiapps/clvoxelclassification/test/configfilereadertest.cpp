@@ -201,7 +201,7 @@ namespace
                 reader.ReadFile(folder.Path().string());
                 return std::string();
               }),
-              "throws: Cannot read the configuration file \"" + folder.Path().string() + "\": reading it failed");
+              "throws: Cannot read the configuration file \"" + folder.Path().string() + "\": it is not a regular file (a folder)");
     EXPECT_EQ(Outcome([&] { return reader.Value("A", "k"); }), "1");
   }
 

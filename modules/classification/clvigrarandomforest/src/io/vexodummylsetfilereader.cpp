@@ -5,7 +5,9 @@
 
 #include <usgetmodulecontext.h>
 
+#include "vexoexception.h"
 #include "vexoimagecast.h"
+#include "vexoimagefilechecks.h"
 
 namespace vexo
 {
@@ -28,6 +30,15 @@ namespace vexo
 
   std::vector<BaseData::Pointer> DummyLsetFileReader::Read()
   {
+    // ITK's NRRD reader opens the data files a header names, and would wait on a named pipe.
+    try
+    {
+      imagefilechecks::CheckNrrdHeaderText(this->GetInputLocation());
+    }
+    catch (const imagefilechecks::CheckFailure &refusal)
+    {
+      vexoThrow() << refusal.what();
+    }
     using LabelImage = itk::Image<unsigned char, 3>;
     auto reader = itk::ImageFileReader<LabelImage>::New();
     reader->SetFileName(this->GetInputLocation());

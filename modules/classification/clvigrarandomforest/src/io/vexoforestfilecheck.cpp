@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "vexoexception.h"
+#include "vexoregularfile.h"
 
 namespace vexo
 {
@@ -261,6 +262,15 @@ namespace vexo
           vexoThrow() << "\"" << where << "\" cannot be opened";
         return OptionalDataset{keep.back().Get(), where, ShapeOf(keep.back().Get(), where, fileSize)};
       }
+
+      /** HDF5 opens the file by name, and would wait on a named pipe for ever. */
+      hid_t OpenHDF5File(const std::string &path)
+      {
+        const std::string problem = RegularFileProblem(path);
+        if (!problem.empty())
+          vexoThrow() << "it " << problem;
+        return H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+      }
     } // namespace
 
     QuietHDF5::QuietHDF5()
@@ -271,7 +281,7 @@ namespace vexo
 
     QuietHDF5::~QuietHDF5() { H5Eset_auto2(H5E_DEFAULT, m_Function, m_Data); }
 
-    ForestFile::ForestFile(const std::string &path) : m_File(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), &H5Fclose)
+    ForestFile::ForestFile(const std::string &path) : m_File(OpenHDF5File(path), &H5Fclose)
     {
       if (!m_File.IsValid())
         vexoThrow() << "it is not an HDF5 file, or it is damaged or cannot be opened";
@@ -416,6 +426,8 @@ namespace vexo
 
     bool LooksLikeForestFile(const std::string &path)
     {
+      if (!RegularFileProblem(path).empty())
+        return false;
       const QuietHDF5 quiet;
       const HDF5Id file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), &H5Fclose);
       return file.IsValid() && H5Lexists(file.Get(), names::Options, H5P_DEFAULT) > 0 &&
