@@ -1,5 +1,7 @@
 #include "classificationrun.h"
 
+#include "vexoregularfile.h"
+
 #include <unistd.h>
 
 #include <itkImageRegionConstIterator.h>
@@ -184,7 +186,7 @@ namespace vexo
       if (fs::exists(status))
       {
         if (!fs::is_regular_file(status))
-          throw ProgramFailure(refusal + NotARegularFileText);
+          throw ProgramFailure(refusal + "it " + RegularFileProblem(path));
         if (::access(path.c_str(), W_OK) != 0)
           throw ProgramFailure(refusal + SystemReason());
         return;
@@ -222,7 +224,7 @@ namespace vexo
       const fs::file_status status = fs::status(collectionFile, error);
       if (fs::exists(status) && !fs::is_regular_file(status))
         throw ProgramFailure(CannotWriteText + std::string("result collection ") + Quoted(collectionFile.string()) + ": " +
-                             (fs::is_directory(status) ? IsAFolderText : NotARegularFileText));
+                             (fs::is_directory(status) ? std::string(IsAFolderText) : "it " + RegularFileProblem(collectionFile.string())));
     }
 
     void RequireExportableNames(DataCollection *collection, const std::vector<std::string> &itemFilter, const std::string &file)

@@ -41,7 +41,6 @@ namespace vexo
     /** Starts the refusal of an output path: "Cannot write the short report \"out/short.csv\": it is a folder". */
     constexpr const char *CannotWriteText = "Cannot write the ";
     constexpr const char *IsAFolderText = "it is a folder";
-    constexpr const char *NotARegularFileText = "it is not a regular file";
     constexpr const char *NotAFolderText = "is not a folder";
     constexpr const char *UnexportableNameText = "Not a plain file or folder name for the result collection: ";
     /** The name of the result collection in the output folder. */
