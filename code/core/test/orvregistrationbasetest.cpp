@@ -42,6 +42,10 @@ namespace
 TEST(RegistrationBase, EveryRegistrationGetsItsOwnUID)
 {
   constexpr int perThread = 1000;
+  // ITK sets up its object factory list lazily at the first New(), and that set-up takes no lock: two
+  // threads making the process's first ITK objects at once race in it. A program makes its first ITK
+  // object on its main thread; so does this test, before the threads start.
+  const std::string first = TestRegistration::New()->getRegistrationUID();
   std::vector<std::string> uids[2];
   std::thread threads[2];
   for (int t = 0; t < 2; ++t)
@@ -51,7 +55,7 @@ TEST(RegistrationBase, EveryRegistrationGetsItsOwnUID)
     });
   for (auto &thread : threads)
     thread.join();
-  std::set<std::string> distinct;
+  std::set<std::string> distinct{first};
   for (const auto &list : uids)
     for (const std::string &uid : list)
     {
@@ -61,7 +65,7 @@ TEST(RegistrationBase, EveryRegistrationGetsItsOwnUID)
       ASSERT_EQ(std::string::npos, uid.find_first_not_of("0123456789.")) << uid;
       distinct.insert(uid);
     }
-  EXPECT_EQ(2u * perThread, distinct.size());
+  EXPECT_EQ(2u * perThread + 1, distinct.size());
 }
 
 TEST(RegistrationBase, TagsKeepTheUIDUnlessTheyBringOne)
