@@ -36,6 +36,13 @@ namespace vexo
    *  where nothing is. For folders whose entries a library opens, and outputs opened for writing. */
   std::string SpecialFileKind(const std::string &path);
 
+  /** For a check right before a library opens `path` by name, or lists it as a folder: why the
+   *  named pipe, socket, device or entry of unknown kind at `path` (links followed) is not the
+   *  `expected` kind (fs::file_type::directory for a folder, else a regular file), as "is not a
+   *  regular file (a named pipe)" or "is not a folder (a socket)"; empty for a regular file, a
+   *  folder and a path where nothing is, which the caller's own checks then judge. */
+  std::string SpecialFileProblem(const std::string &path, std::filesystem::file_type expected);
+
   /** A regular file opened for reading, as a stream that can seek. The file is opened without
    *  waiting (O_NONBLOCK: a named pipe put in its place after the look at its path does not block
    *  the open) and the descriptor that is then read must be a regular file (fstat). A file that

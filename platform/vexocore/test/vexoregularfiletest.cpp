@@ -138,6 +138,9 @@ namespace
       EXPECT_EQ(c.problem, vexo::RegularFileProblem(c.path));
       EXPECT_EQ(c.folderProblem, vexo::FolderProblem(c.path));
       EXPECT_EQ(c.special, vexo::SpecialFileKind(c.path));
+      // Only what the checks before a library's open must catch; the rest is left to the caller.
+      EXPECT_EQ(c.special.empty() ? "" : c.problem, vexo::SpecialFileProblem(c.path, fs::file_type::regular));
+      EXPECT_EQ(c.special.empty() ? "" : c.folderProblem, vexo::SpecialFileProblem(c.path, fs::file_type::directory));
       const Guarded opened = RunGuarded([&] {
         vexo::RegularFileStream file(c.path);
         if (!file)

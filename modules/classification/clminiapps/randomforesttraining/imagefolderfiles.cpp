@@ -53,8 +53,8 @@ namespace vexo::imagefolder
 
   fs::path ExistingFolder(const std::string &text, const std::string &option)
   {
-    if (!text.empty() && !SpecialFileKind(text).empty())
-      throw ProgramFailure("\"" + text + "\" " + FolderProblem(text), "option \"" + option + "\"");
+    if (const std::string problem = text.empty() ? std::string() : SpecialFileProblem(text, fs::file_type::directory); !problem.empty())
+      throw ProgramFailure("\"" + text + "\" " + problem, "option \"" + option + "\"");
     std::error_code error;
     if (text.empty() || !fs::is_directory(text, error))
       throw ProgramFailure("The folder \"" + text + "\" does not exist", "option \"" + option + "\"");

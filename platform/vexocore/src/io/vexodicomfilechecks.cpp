@@ -239,9 +239,9 @@ namespace vexo
       for (const std::filesystem::directory_entry &entry : std::filesystem::directory_iterator(folder))
       {
         // GDCM opens whatever the folder holds; a named pipe there would block it.
-        const std::string kind = SpecialFileKind(entry.path().string());
-        if (!kind.empty())
-          throw CheckFailure() << "the folder holds \"" << entry.path().string() << "\", which " << RegularFileProblem(entry.path().string());
+        const std::string problem = SpecialFileProblem(entry.path().string(), std::filesystem::file_type::regular);
+        if (!problem.empty())
+          throw CheckFailure() << "the folder holds \"" << entry.path().string() << "\", which " << problem;
         if (entry.is_regular_file(error))
           files.push_back(entry.path().string());
       }

@@ -134,8 +134,9 @@ namespace vexo
        *  that follow. */
       void RefuseSpecialFile(const fs::path &file, const std::string &role)
       {
-        if (!SpecialFileKind(file.string()).empty())
-          throw CheckFailure() << role << " \"" << file.string() << "\" " << RegularFileProblem(file.string());
+        const std::string problem = SpecialFileProblem(file.string(), fs::file_type::regular);
+        if (!problem.empty())
+          throw CheckFailure() << role << " \"" << file.string() << "\" " << problem;
       }
 
       /** The names of numbered data files made from a checked pattern. */

@@ -300,8 +300,8 @@ namespace vexo
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code error;
-    if (!SpecialFileKind(folder.string()).empty())
-      vexoThrow() << "Cannot save \"" << path << "\": \"" << folder.string() << "\" " << FolderProblem(folder.string());
+    if (const std::string problem = SpecialFileProblem(folder.string(), fs::file_type::directory); !problem.empty())
+      vexoThrow() << "Cannot save \"" << path << "\": \"" << folder.string() << "\" " << problem;
     if (!fs::is_directory(folder, error))
       vexoThrow() << "Cannot save \"" << path << "\": the folder \"" << folder.string() << "\" does not exist";
 

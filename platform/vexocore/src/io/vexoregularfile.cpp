@@ -145,6 +145,13 @@ namespace vexo
     return FileKindText(KindOfMode(status.st_mode));
   }
 
+  std::string SpecialFileProblem(const std::string &path, fs::file_type expected)
+  {
+    if (SpecialFileKind(path).empty())
+      return "";
+    return expected == fs::file_type::directory ? FolderProblem(path) : RegularFileProblem(path);
+  }
+
   RegularFileStream::RegularFileStream(const std::string &path) : std::istream(nullptr)
   {
     const int fd = OpenRegularFile(path, m_Problem, m_NotRegular, m_Size);

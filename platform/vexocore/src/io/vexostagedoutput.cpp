@@ -108,8 +108,8 @@ namespace vexo
     if (m_State->finished)
       vexoThrow() << "Cannot write \"" << target << "\": the outputs were published or given up already";
     std::error_code error;
-    if (!SpecialFileKind(folder.string()).empty())
-      vexoThrow() << "Cannot write \"" << target << "\": \"" << folder.string() << "\" " << FolderProblem(folder.string());
+    if (const std::string problem = SpecialFileProblem(folder.string(), fs::file_type::directory); !problem.empty())
+      vexoThrow() << "Cannot write \"" << target << "\": \"" << folder.string() << "\" " << problem;
     if (!fs::is_directory(folder, error))
       vexoThrow() << "Cannot write \"" << target << "\": the folder \"" << folder.string() << "\" does not exist";
     if (fs::is_directory(path, error))
