@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -81,6 +82,45 @@ namespace vexotest
     result.out = ReadFile(folder / "stdout.txt");
     result.err = ReadFile(folder / "stderr.txt");
     return result;
+  }
+
+  /** Everything below `folder`, hidden entries included, for comparing a folder before and after a
+   *  run: each folder as its path followed by "/", each regular file with its content, anything else
+   *  (a named pipe, which is never opened) as "(not a regular file)". The two files in which
+   *  RunProgram keeps a run's output are left out. */
+  inline std::map<std::string, std::string> FolderSnapshot(const fs::path &folder)
+  {
+    std::map<std::string, std::string> entries;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+    {
+      const std::string name = entry.path().lexically_relative(folder).string();
+      if (name == "stdout.txt" || name == "stderr.txt")
+        continue;
+      if (entry.is_directory())
+        entries[name + "/"] = "";
+      else
+        entries[name] = entry.is_regular_file() ? ReadFile(entry.path()) : "(not a regular file)";
+    }
+    return entries;
+  }
+
+  /** The entries of two folder snapshots that differ: "+name" added, "-name" gone, "~name" changed. */
+  inline std::vector<std::string> SnapshotDifferences(const std::map<std::string, std::string> &before,
+                                                      const std::map<std::string, std::string> &after)
+  {
+    std::vector<std::string> differences;
+    for (const auto &entry : before)
+    {
+      const auto found = after.find(entry.first);
+      if (found == after.end())
+        differences.push_back("-" + entry.first);
+      else if (found->second != entry.second)
+        differences.push_back("~" + entry.first);
+    }
+    for (const auto &entry : after)
+      if (before.count(entry.first) == 0)
+        differences.push_back("+" + entry.first);
+    return differences;
   }
 } // namespace vexotest
 

@@ -138,19 +138,6 @@ Index for short file = run1
     fs::copy_file(AlgorithmFolder / "orvdemocentroid.orvalg.so", folder / "home" / "orvdemocentroid.orvalg.so");
   }
 
-  /** The regular files below the folder with their content, but the run's own captured output. */
-  std::map<std::string, std::string> Files(const fs::path &folder)
-  {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder))
-    {
-      const std::string name = entry.path().lexically_relative(folder).string();
-      if (entry.is_regular_file() && name != "stdout.txt" && name != "stderr.txt")
-        files[name] = vexotest::ReadFile(entry.path());
-    }
-    return files;
-  }
-
   // ---- The table -----------------------------------------------------------------------------
 
   struct FifoCase
@@ -358,7 +345,7 @@ Index for short file = run1
     WriteInputs(folder, c.program == "VexoCLMultiForestPrediction" ? TrainedForest() : fs::path());
     fs::create_directories((folder / c.pipe).parent_path());
     ASSERT_EQ(0, ::mkfifo((folder / c.pipe).c_str(), 0600)) << c.pipe;
-    const std::map<std::string, std::string> before = Files(folder);
+    const std::map<std::string, std::string> before = vexotest::FolderSnapshot(folder);
 
     std::vector<std::string> command = {"-k", "5", "10", "env", "HOME=" + (folder / "home").string(), (ProgramFolder / c.program).string()};
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
@@ -367,7 +354,7 @@ Index for short file = run1
     EXPECT_EQ(1, run.exitCode) << run.err;
     EXPECT_THAT(run.err, HasSubstr(c.pipe));
     EXPECT_TRUE(fs::is_fifo(folder / c.pipe)) << "the pipe was replaced";
-    EXPECT_EQ(before, Files(folder)) << "a failed run wrote files";
+    EXPECT_EQ(vexotest::SnapshotDifferences(before, vexotest::FolderSnapshot(folder)), std::vector<std::string>()) << "a failed run wrote files";
   }
 
   INSTANTIATE_TEST_SUITE_P(EveryFileOption, ProgramFifoTable, ::testing::ValuesIn(Cases()), [](const auto &info) {

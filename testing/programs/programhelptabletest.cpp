@@ -71,20 +71,6 @@ namespace
     return cases;
   }
 
-  /** Everything below the folder, folders with a trailing "/", apart from the two files that
-   *  RunProgram captures the streams in. */
-  std::vector<std::string> Listing(const fs::path &folder)
-  {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::recursive_directory_iterator(folder))
-    {
-      const std::string name = entry.path().lexically_relative(folder).string();
-      if (name != "stdout.txt" && name != "stderr.txt")
-        names.push_back(name + (entry.is_directory() ? "/" : ""));
-    }
-    return names;
-  }
-
   class ProgramHelp : public ::testing::TestWithParam<std::size_t>
   {
   protected:
@@ -112,7 +98,7 @@ namespace
       EXPECT_EQ(run.exitCode, 0) << run.err;
       EXPECT_THAT(run.out, HasSubstr(c.fragment));
       EXPECT_EQ(run.err, "");
-      EXPECT_EQ(Listing(m_Folder.Path()), std::vector<std::string>());
+      EXPECT_EQ(vexotest::FolderSnapshot(m_Folder.Path()), (std::map<std::string, std::string>()));
     }
     if (!c.ownUsage)
       return;
@@ -121,7 +107,7 @@ namespace
     EXPECT_EQ(bare.exitCode, 1);
     EXPECT_THAT(bare.err, HasSubstr(c.fragment));
     EXPECT_EQ(bare.out.find("Usage:"), std::string::npos);
-    EXPECT_EQ(Listing(m_Folder.Path()), std::vector<std::string>());
+    EXPECT_EQ(vexotest::FolderSnapshot(m_Folder.Path()), (std::map<std::string, std::string>()));
   }
 
   // The usage of the configuration programs names how the lines after "+" are read.

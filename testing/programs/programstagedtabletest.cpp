@@ -38,35 +38,6 @@ namespace
     return bytes;
   }
 
-  /** Every entry under `folder`, folders included, with the content of each file; the runs' own
-   *  stdout.txt and stderr.txt aside. */
-  std::map<std::string, std::string> Listing(const fs::path &folder)
-  {
-    std::map<std::string, std::string> entries;
-    for (const auto &entry : fs::recursive_directory_iterator(folder))
-    {
-      const std::string name = fs::relative(entry.path(), folder).string();
-      if (name == "stdout.txt" || name == "stderr.txt")
-        continue;
-      entries[name] = entry.is_directory() ? std::string("<folder>") : vexotest::ReadFile(entry.path());
-    }
-    return entries;
-  }
-
-  std::string Differences(const std::map<std::string, std::string> &before, const std::map<std::string, std::string> &after)
-  {
-    std::string differences;
-    for (const auto &[name, content] : after)
-      if (before.count(name) == 0)
-        differences += "+" + name + " ";
-      else if (before.at(name) != content)
-        differences += "*" + name + " ";
-    for (const auto &[name, content] : before)
-      if (after.count(name) == 0)
-        differences += "-" + name + " ";
-    return differences;
-  }
-
   /** One run that must fail: the program, its arguments in the working folder, the folders made
    *  where outputs would go, and what standard error must hold. */
   struct StagedCase
@@ -163,12 +134,12 @@ namespace
      *  working folder as it was. */
     void ExpectCleanFailure(const char *program, const Arguments &arguments, const std::string &message) const
     {
-      const auto before = Listing(Root());
+      const auto before = vexotest::FolderSnapshot(Root());
       const vexotest::ProgramRun run = vexotest::RunProgram(Root(), Program(program), arguments);
       EXPECT_EQ(1, run.exitCode) << run.err;
       EXPECT_NE(std::string::npos, run.err.find(message)) << "expected: " << message << "\nstderr: " << run.err;
       EXPECT_EQ(std::string::npos, run.err.find(".vexo-")) << run.err;
-      EXPECT_EQ("", Differences(before, Listing(Root())));
+      EXPECT_EQ(vexotest::SnapshotDifferences(before, vexotest::FolderSnapshot(Root())), std::vector<std::string>());
     }
 
     vexotest::ScratchFolder m_Folder{"vexo-staged-outputs"};

@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "classificationtestvolumes.h"
 #include "vexocoreimage.h"
 #include "vexoimageaccessor.h"
 #include "vexoioutil.h"
@@ -29,36 +30,16 @@ namespace
   using ::testing::Not;
   namespace fs = std::filesystem;
 
-  constexpr int SizeX = 16;
-  constexpr int SizeY = 16;
-  constexpr int SizeZ = 4;
+  using classificationtest::SizeX;
+  using classificationtest::SizeY;
+  using classificationtest::SizeZ;
+  using classificationtest::Volume;
+  using classificationtest::WriteNrrd;
   constexpr int Voxels = SizeX * SizeY * SizeZ;
 
   int ClassAt(int x) { return x < 8 ? 1 : 2; }
   /** The test region: a box of 12 x 12 x 4 voxels. */
   bool InBox(int x, int y) { return x >= 2 && x < 14 && y >= 2 && y < 14; }
-
-  template <typename T>
-  void WriteNrrd(const fs::path &path, const char *type, const std::vector<T> &values)
-  {
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file << "NRRD0004\ntype: " << type << "\ndimension: 3\nsizes: " << SizeX << " " << SizeY << " " << SizeZ
-         << "\nspacings: 1 1 1\nencoding: raw\nendian: little\n\n";
-    file.write(reinterpret_cast<const char *>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(T)));
-  }
-
-  /** Voxel values from f(x, y, z), x fastest. */
-  template <typename T, typename F>
-  std::vector<T> Volume(F f)
-  {
-    std::vector<T> values;
-    for (int z = 0; z < SizeZ; ++z)
-      for (int y = 0; y < SizeY; ++y)
-        for (int x = 0; x < SizeX; ++x)
-          values.push_back(static_cast<T>(f(x, y, z)));
-    return values;
-  }
 
   /** The voxels of an image file, as doubles. */
   std::vector<double> ReadVoxels(const fs::path &path)
@@ -106,43 +87,6 @@ namespace
     while (std::getline(stream, field, ';'))
       fields.push_back(field);
     return fields;
-  }
-
-  /** Everything below the folder, hidden entries included: each folder as its path followed by
-   *  "/", each file with its content. The two files in which RunProgram keeps a run's output are
-   *  left out. */
-  std::map<std::string, std::string> Snapshot(const fs::path &folder)
-  {
-    std::map<std::string, std::string> entries;
-    for (const auto &entry : fs::recursive_directory_iterator(folder))
-    {
-      const std::string name = entry.path().lexically_relative(folder).string();
-      if (name == "stdout.txt" || name == "stderr.txt")
-        continue;
-      if (entry.is_directory())
-        entries[name + "/"] = "";
-      else
-        entries[name] = entry.is_regular_file() ? vexotest::ReadFile(entry.path()) : "(not a regular file)";
-    }
-    return entries;
-  }
-
-  /** The entries of two snapshots that differ: "+name" added, "-name" gone, "~name" changed. */
-  std::vector<std::string> Differences(const std::map<std::string, std::string> &before, const std::map<std::string, std::string> &after)
-  {
-    std::vector<std::string> differences;
-    for (const auto &entry : before)
-    {
-      const auto found = after.find(entry.first);
-      if (found == after.end())
-        differences.push_back("-" + entry.first);
-      else if (found->second != entry.second)
-        differences.push_back("~" + entry.first);
-    }
-    for (const auto &entry : after)
-      if (before.count(entry.first) == 0)
-        differences.push_back("+" + entry.first);
-    return differences;
   }
 
   const char *const BaseConfiguration = R"([General]
@@ -375,7 +319,7 @@ Index for short file = run1 # the label of this run
     WriteConfiguration("threefeatures.ini", Changed("F1\nF2\n", "F1\nF2\nF3\n"));
     WriteConfiguration("semicolon.ini", Changed("run1 #", "run;1 #"));
     WriteConfiguration("nocollection.xml", "<data name=\"x\" />\n");
-    const std::map<std::string, std::string> before = Snapshot(m_Folder.Path() / "out");
+    const std::map<std::string, std::string> before = vexotest::FolderSnapshot(m_Folder.Path() / "out");
 
     const struct
     {
@@ -410,7 +354,7 @@ Index for short file = run1 # the label of this run
       EXPECT_EQ(run.exitCode, 1) << c.error;
       EXPECT_THAT(run.err, HasSubstr(c.error));
       EXPECT_THAT(run.out, HasSubstr(c.error.substr(7))) << "the message is also logged";
-      EXPECT_EQ(Snapshot(m_Folder.Path() / "out"), before) << c.error;
+      EXPECT_EQ(vexotest::FolderSnapshot(m_Folder.Path() / "out"), before) << c.error;
     }
   }
 
@@ -445,7 +389,7 @@ Index for short file = run1 # the label of this run
     ASSERT_TRUE(fs::remove(m_Folder.Path() / blockedImage));
     for (const fs::path folder : {fs::path("out/blocked"), fs::path("out/blockedresult/result_collection.xml"), fs::path("out/other.txt.timing"), blockedImage})
       fs::create_directories(m_Folder.Path() / folder);
-    const std::map<std::string, std::string> before = Snapshot(m_Folder.Path());
+    const std::map<std::string, std::string> before = vexotest::FolderSnapshot(m_Folder.Path());
     const std::string earlierReport = Read("out/short.csv");
     ASSERT_FALSE(earlierReport.empty());
 
@@ -518,7 +462,7 @@ Index for short file = run1 # the label of this run
       const vexotest::ProgramRun run = vexotest::RunProgram(m_Folder.Path(), c.program, arguments);
       EXPECT_EQ(run.exitCode, 1) << c.error << "\n" << run.err;
       EXPECT_THAT(run.err, HasSubstr(c.error));
-      EXPECT_EQ(Differences(before, Snapshot(m_Folder.Path())), std::vector<std::string>()) << c.error;
+      EXPECT_EQ(vexotest::SnapshotDifferences(before, vexotest::FolderSnapshot(m_Folder.Path())), std::vector<std::string>()) << c.error;
       EXPECT_EQ(Read("out/short.csv"), earlierReport);
     }
 
@@ -541,7 +485,7 @@ Index for short file = run1 # the label of this run
       const auto [exitCode, err] = withFullLog(late.first, late.second);
       EXPECT_EQ(exitCode, 1) << late.first << "\n" << err;
       EXPECT_THAT(err, HasSubstr("Error: The log could not be written to standard output")) << late.first;
-      EXPECT_EQ(Differences(before, Snapshot(m_Folder.Path())), std::vector<std::string>()) << late.first;
+      EXPECT_EQ(vexotest::SnapshotDifferences(before, vexotest::FolderSnapshot(m_Folder.Path())), std::vector<std::string>()) << late.first;
       EXPECT_EQ(Read("out/short.csv"), earlierReport);
     }
   }
@@ -554,13 +498,13 @@ Index for short file = run1 # the label of this run
     fs::create_directories(root / "elsewhere");
     fs::remove_all(root / "out/result/pat2");
     fs::create_directory_symlink(root / "elsewhere", root / "out/result/pat2");
-    const std::map<std::string, std::string> before = Snapshot(root);
+    const std::map<std::string, std::string> before = vexotest::FolderSnapshot(root);
 
     const vexotest::ProgramRun run = Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=3"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("Error: Cannot write the result collection into \"out/result\": a link leads outside it: "
                                    "\"out/result/pat2/pat2/"));
-    EXPECT_EQ(Differences(before, Snapshot(root)), std::vector<std::string>());
+    EXPECT_EQ(vexotest::SnapshotDifferences(before, vexotest::FolderSnapshot(root)), std::vector<std::string>());
     EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
   }
 
@@ -587,11 +531,11 @@ Index for short file = run1 # the label of this run
       while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
         filler.flush();
     }
-    const std::map<std::string, std::string> before = Snapshot(disk.Path());
+    const std::map<std::string, std::string> before = vexotest::FolderSnapshot(disk.Path());
     const vexotest::ProgramRun full = Classify(arguments);
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_THAT(full.err, HasSubstr("Error: Cannot save \"disk/"));
-    EXPECT_EQ(Snapshot(disk.Path()), before);
+    EXPECT_EQ(vexotest::FolderSnapshot(disk.Path()), before);
 
     // with a stored forest from elsewhere the first write is the result collection
     fs::copy_file(disk.Path() / "model.forest", m_Folder.Path() / "model.forest");
@@ -600,7 +544,7 @@ Index for short file = run1 # the label of this run
     const vexotest::ProgramRun export_ = Classify(predicting);
     EXPECT_EQ(export_.exitCode, 1);
     EXPECT_THAT(export_.err, HasSubstr("Error: "));
-    EXPECT_EQ(Snapshot(disk.Path()), before);
+    EXPECT_EQ(vexotest::FolderSnapshot(disk.Path()), before);
   }
 
   TEST_F(ClassificationPrograms, MultiForestPrediction)
@@ -642,16 +586,16 @@ Index for short file = run1 # the label of this run
     EXPECT_EQ(Result("out/result", "RESULT"), Gtv());
 
     // a failing later forest changes no file
-    const std::map<std::string, std::string> before = Snapshot(m_Folder.Path() / "out");
+    const std::map<std::string, std::string> before = vexotest::FolderSnapshot(m_Folder.Path() / "out");
     const vexotest::ProgramRun failing = multi("out/model.forest\nout/missing.forest\n");
     EXPECT_EQ(failing.exitCode, 1);
     EXPECT_THAT(failing.err, HasSubstr("missing.forest"));
-    EXPECT_EQ(Snapshot(m_Folder.Path() / "out"), before);
+    EXPECT_EQ(vexotest::FolderSnapshot(m_Folder.Path() / "out"), before);
     const vexotest::ProgramRun noGold =
       vexotest::RunProgram(m_Folder.Path(), MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[Evaluation]", "Gold_Standard_Name=NOPE"});
     EXPECT_EQ(noGold.exitCode, 1);
     EXPECT_THAT(noGold.err, HasSubstr("Error: The gold standard cannot be evaluated: \"NOPE\""));
-    EXPECT_EQ(Snapshot(m_Folder.Path() / "out"), before);
+    EXPECT_EQ(vexotest::FolderSnapshot(m_Folder.Path() / "out"), before);
   }
 
   TEST_F(ClassificationPrograms, SimpleVoxelClassification)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classificationtestvolumes.h"
 #include "vexoimagetesthelpers.h"
 #include "vexoioutil.h"
 #include "vexoprogramtesthelpers.h"
@@ -28,10 +29,9 @@
 namespace
 {
   namespace fs = std::filesystem;
-
-  constexpr int SizeX = 16;
-  constexpr int SizeY = 16;
-  constexpr int SizeZ = 4;
+  using classificationtest::SizeX;
+  using classificationtest::SizeY;
+  using classificationtest::SizeZ;
 
   /** How many of the 16 voxels of a row of column x are class 2 (the others are class 1). */
   int ClassTwoRows(int x) { return x < 4 ? 2 : x < 12 ? 14 : 6; }
@@ -40,16 +40,7 @@ namespace
   template <typename T, typename F>
   void WriteVolume(const fs::path &path, const char *type, F f)
   {
-    std::vector<T> values;
-    for (int z = 0; z < SizeZ; ++z)
-      for (int y = 0; y < SizeY; ++y)
-        for (int x = 0; x < SizeX; ++x)
-          values.push_back(static_cast<T>(f(x, y)));
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file << "NRRD0004\ntype: " << type << "\ndimension: 3\nsizes: " << SizeX << " " << SizeY << " " << SizeZ
-         << "\nencoding: raw\nendian: little\n\n";
-    file.write(reinterpret_cast<const char *>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(T)));
+    classificationtest::WriteNrrd(path, type, classificationtest::Volume<T>([&](int x, int y, int) { return f(x, y); }));
   }
 
   const char *const Configuration = R"([General]
