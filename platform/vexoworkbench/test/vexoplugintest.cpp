@@ -26,6 +26,7 @@ namespace
 
   const QString TestPluginId = QStringLiteral("org.vexo.gui.qt.testview");
   const QString TestViewId = QStringLiteral("org.vexo.views.testview");
+  const QString TestViewName = QStringLiteral("Test View");
   const QString UnresolvedPluginId = QStringLiteral("org.vexo.gui.qt.testview.unresolved");
   const QString MalformedPluginId = QStringLiteral("org.vexo.gui.qt.testview.malformed");
   constexpr const char *TestViewClass = "QvexoTestView";
@@ -101,7 +102,7 @@ namespace
     const ctkPlugin *plugin = workbench->GetPluginFramework().getPlugin(TestPluginId);
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->getState(), ctkPlugin::ACTIVE);
-    EXPECT_EQ(QFileInfo(plugin->getLocation()).absolutePath(), ctkPluginFramework::defaultPluginFolder());
+    EXPECT_EQ(QFileInfo(plugin->getLocation()).absolutePath(), vexotest::TestPluginFolder());
     EXPECT_NE(veltra::ExtensionType::type(TestViewClass), 0);
 
     const veltra::ExtensionRegistry &registry = workbench->GetExtensionRegistry();
@@ -121,7 +122,7 @@ namespace
     // Opened by id, from code and from the Views menu: one part, built once.
     const veltra::IViewPart::Pointer part = OpenView(TestViewId);
     ASSERT_TRUE(part.IsNotNull());
-    EXPECT_EQ(part->GetPartName(), QStringLiteral("Test View"));
+    EXPECT_EQ(part->GetPartName(), TestViewName);
     EXPECT_EQ(part->GetViewSite()->GetPluginId(), TestPluginId);
     EXPECT_EQ(OpenView(TestViewId), part);
     QAction *action = workbench->GetWindow().GetViewsMenu()->findChild<QAction *>(TestViewId);
@@ -210,17 +211,18 @@ namespace
 
     {
       vexo::Workbench workbench;
-      workbench.LoadPlugins({ctkPluginFramework::defaultPluginFolder()});
+      const QStringList folders = {ctkPluginFramework::defaultPluginFolder(), vexotest::TestPluginFolder()};
+      workbench.LoadPlugins(folders);
       const QStringList ids = PluginIds(workbench.GetPluginFramework());
       EXPECT_TRUE(ids.contains(TestPluginId));
       EXPECT_FALSE(ids.contains(UnresolvedPluginId));
       EXPECT_FALSE(ids.contains(MalformedPluginId));
       for (const ctkPlugin *plugin : workbench.GetPluginFramework().getPlugins())
-        EXPECT_TRUE(plugin->isBuiltIn() || QFileInfo(plugin->getLocation()).absolutePath() == ctkPluginFramework::defaultPluginFolder())
-          << plugin->getLocation().toStdString();
+        EXPECT_TRUE(plugin->isBuiltIn() || folders.contains(QFileInfo(plugin->getLocation()).absolutePath())) << plugin->getLocation().toStdString();
     }
     // The program too: a plug-in loaded from there would log that it cannot start or parse.
-    const vexotest::ProgramRun run = vexotest::RunProgram(work.Path(), VEXO_WORKBENCH_PROGRAM, {"--screenshot", work.Path().string()});
+    const vexotest::ProgramRun run = vexotest::RunProgram(
+      work.Path(), VEXO_WORKBENCH_PROGRAM, {"--plugin-folder", vexotest::TestPluginFolder().toStdString(), "--screenshot", work.Path().string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("testview."), std::string::npos) << run.err;
   }
