@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "veltraextensiontype.h"
 #include "veltraworkbenchwindow.h"
 #include "vexoguitesting.h"
+#include "vexoorvanecorehelper.h"
 #include "vexoprogramtesthelpers.h"
 #include "vexoworkbenchfixture.h"
 
@@ -225,5 +227,35 @@ namespace
       work.Path(), VEXO_WORKBENCH_PROGRAM, {"--plugin-folder", vexotest::TestPluginFolder().toStdString(), "--screenshot", work.Path().string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("testview."), std::string::npos) << run.err;
+  }
+
+  // The folder beside the programs is what the workbench loads as a user starts it: the suite's
+  // plug-ins and nothing else, no test plug-in.
+  TEST(PluginFramework, TheFolderBesideTheProgramsHoldsTheSuitesPluginsAlone)
+  {
+    const fs::path folder = ctkPluginFramework::defaultPluginFolder().toStdString();
+    std::set<std::string> files;
+    for (const auto &entry : fs::directory_iterator(folder))
+      files.insert(entry.path().filename().string());
+    const fs::path suite[] = {RADIOMICS_PLUGIN, ORVANEBATCH_PLUGIN};
+    EXPECT_EQ(files, (std::set<std::string>{suite[0].filename().string(), suite[1].filename().string()})) << folder;
+    for (const fs::path &plugin : suite)
+      EXPECT_TRUE(fs::exists(plugin) && fs::equivalent(plugin.parent_path(), folder)) << plugin;
+
+    // Loaded alone, it starts the suite's two plug-ins after the built-in ones; the Views menu
+    // has no test view.
+    vexo::Workbench workbench;
+    workbench.LoadPlugins({ctkPluginFramework::defaultPluginFolder()});
+    EXPECT_EQ(PluginIds(workbench.GetPluginFramework()),
+              (QStringList{vexo::CommonPluginId, vexo::DataManagerPluginId, vexo::OrvaneCoreHelperPluginId, "org.vexo.gui.qt.orvane.algorithm.batch",
+                           "org.vexo.gui.qt.radiomics"}));
+    for (const ctkPlugin *plugin : workbench.GetPluginFramework().getPlugins())
+      EXPECT_EQ(plugin->getState(), ctkPlugin::ACTIVE) << plugin->getSymbolicName().toStdString();
+    EXPECT_FALSE(workbench.IsViewDeclared(TestViewId));
+    for (const QAction *action : workbench.GetWindow().GetViewsMenu()->actions())
+    {
+      EXPECT_NE(action->text(), TestViewName);
+      EXPECT_FALSE(action->objectName().startsWith(TestViewId)) << action->objectName().toStdString();
+    }
   }
 } // namespace

@@ -138,6 +138,23 @@ namespace
     EXPECT_FALSE(fs::exists(m_Folder.Path() / "missing"));
   }
 
+  TEST_F(WorkbenchProgramTest, StartedAsAUserStartsItTheWorkbenchKnowsNoTestView)
+  {
+    // The Views menu lists the views the started plug-ins declare. With no folder named the
+    // program knows no test view: it refuses to open it and writes no picture.
+    const std::vector<std::string> arguments = {"ct.nrrd", "--open", TestViewId, "--screenshot", "shots"};
+    const vexotest::ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("No started plug-in declares the view"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(TestViewId), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_empty(m_Folder.Path() / "shots"));
+
+    // The test plug-in's folder, named, brings it.
+    const vexotest::ProgramRun named = RunWithTestPlugin(arguments);
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_TRUE(fs::exists(m_Folder.Path() / "shots" / (TestViewId + ".png")));
+  }
+
   TEST_F(WorkbenchProgramTest, TheAlgorithmBrowserListsTheAlgorithmFoldersGiven)
   {
     // A relative folder is taken from the working folder at start and searched as absolute.
