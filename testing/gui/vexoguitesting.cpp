@@ -47,10 +47,12 @@ namespace vexotest
     return reader.read().size();
   }
 
+  QString TestPluginFolder() { return QStringLiteral(VEXO_TEST_PLUGIN_FOLDER); }
+
   void WorkbenchTest::SetUp()
   {
     workbench = std::make_unique<vexo::Workbench>(storage);
-    workbench->LoadPlugins({ctkPluginFramework::defaultPluginFolder()});
+    workbench->LoadPlugins({ctkPluginFramework::defaultPluginFolder(), TestPluginFolder()});
     veltra::WorkbenchWindow &window = workbench->GetWindow();
     window.resize(1200, 900);
     window.show();

@@ -2,7 +2,8 @@
 #define VEXOWORKBENCHFIXTURE_H
 
 // The workbench in the test's process: a data storage, the workbench window with the data manager,
-// the plug-ins of the build's plug-in folder started, and views opened by id.
+// the plug-ins of the build's plug-in folder and of the test plug-in folder started, and views
+// opened by id.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,17 @@ class QObject;
 
 namespace vexotest
 {
+  /** The folder of the test plug-in "org.vexo.gui.qt.testview" (build/testing/plugins): never
+   *  beside the programs, so a test that uses the test view names it, as a user names a folder
+   *  with --plugin-folder. */
+  QString TestPluginFolder();
+
   class WorkbenchTest : public ::testing::Test
   {
   protected:
-    /** Builds the workbench on `storage`, loads and starts the plug-ins beside the test program,
-     *  shows the window and waits until it is exposed. */
+    /** Builds the workbench on `storage`, loads and starts the plug-ins beside the test program
+     *  (the suite's) and those of TestPluginFolder(), shows the window and waits until it is
+     *  exposed. */
     void SetUp() override;
     /** Closes every view and ends the workbench. */
     void TearDown() override;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "veltraextensiontype.h"
 #include "veltraworkbenchwindow.h"
 #include "vexoguitesting.h"
+#include "vexoorvanecorehelper.h"
 #include "vexoprogramtesthelpers.h"
 #include "vexoworkbenchfixture.h"
 
@@ -26,6 +28,7 @@ namespace
 
   const QString TestPluginId = QStringLiteral("org.vexo.gui.qt.testview");
   const QString TestViewId = QStringLiteral("org.vexo.views.testview");
+  const QString TestViewName = QStringLiteral("Test View");
   const QString UnresolvedPluginId = QStringLiteral("org.vexo.gui.qt.testview.unresolved");
   const QString MalformedPluginId = QStringLiteral("org.vexo.gui.qt.testview.malformed");
   constexpr const char *TestViewClass = "QvexoTestView";
@@ -101,7 +104,7 @@ namespace
     const ctkPlugin *plugin = workbench->GetPluginFramework().getPlugin(TestPluginId);
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->getState(), ctkPlugin::ACTIVE);
-    EXPECT_EQ(QFileInfo(plugin->getLocation()).absolutePath(), ctkPluginFramework::defaultPluginFolder());
+    EXPECT_EQ(QFileInfo(plugin->getLocation()).absolutePath(), vexotest::TestPluginFolder());
     EXPECT_NE(veltra::ExtensionType::type(TestViewClass), 0);
 
     const veltra::ExtensionRegistry &registry = workbench->GetExtensionRegistry();
@@ -121,7 +124,7 @@ namespace
     // Opened by id, from code and from the Views menu: one part, built once.
     const veltra::IViewPart::Pointer part = OpenView(TestViewId);
     ASSERT_TRUE(part.IsNotNull());
-    EXPECT_EQ(part->GetPartName(), QStringLiteral("Test View"));
+    EXPECT_EQ(part->GetPartName(), TestViewName);
     EXPECT_EQ(part->GetViewSite()->GetPluginId(), TestPluginId);
     EXPECT_EQ(OpenView(TestViewId), part);
     QAction *action = workbench->GetWindow().GetViewsMenu()->findChild<QAction *>(TestViewId);
@@ -210,18 +213,49 @@ namespace
 
     {
       vexo::Workbench workbench;
-      workbench.LoadPlugins({ctkPluginFramework::defaultPluginFolder()});
+      const QStringList folders = {ctkPluginFramework::defaultPluginFolder(), vexotest::TestPluginFolder()};
+      workbench.LoadPlugins(folders);
       const QStringList ids = PluginIds(workbench.GetPluginFramework());
       EXPECT_TRUE(ids.contains(TestPluginId));
       EXPECT_FALSE(ids.contains(UnresolvedPluginId));
       EXPECT_FALSE(ids.contains(MalformedPluginId));
       for (const ctkPlugin *plugin : workbench.GetPluginFramework().getPlugins())
-        EXPECT_TRUE(plugin->isBuiltIn() || QFileInfo(plugin->getLocation()).absolutePath() == ctkPluginFramework::defaultPluginFolder())
-          << plugin->getLocation().toStdString();
+        EXPECT_TRUE(plugin->isBuiltIn() || folders.contains(QFileInfo(plugin->getLocation()).absolutePath())) << plugin->getLocation().toStdString();
     }
     // The program too: a plug-in loaded from there would log that it cannot start or parse.
-    const vexotest::ProgramRun run = vexotest::RunProgram(work.Path(), VEXO_WORKBENCH_PROGRAM, {"--screenshot", work.Path().string()});
+    const vexotest::ProgramRun run = vexotest::RunProgram(
+      work.Path(), VEXO_WORKBENCH_PROGRAM, {"--plugin-folder", vexotest::TestPluginFolder().toStdString(), "--screenshot", work.Path().string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("testview."), std::string::npos) << run.err;
+  }
+
+  // The folder beside the programs is what the workbench loads as a user starts it: the suite's
+  // plug-ins and nothing else, no test plug-in.
+  TEST(PluginFramework, TheFolderBesideTheProgramsHoldsTheSuitesPluginsAlone)
+  {
+    const fs::path folder = ctkPluginFramework::defaultPluginFolder().toStdString();
+    std::set<std::string> files;
+    for (const auto &entry : fs::directory_iterator(folder))
+      files.insert(entry.path().filename().string());
+    const fs::path suite[] = {RADIOMICS_PLUGIN, ORVANEBATCH_PLUGIN};
+    EXPECT_EQ(files, (std::set<std::string>{suite[0].filename().string(), suite[1].filename().string()})) << folder;
+    for (const fs::path &plugin : suite)
+      EXPECT_TRUE(fs::exists(plugin) && fs::equivalent(plugin.parent_path(), folder)) << plugin;
+
+    // Loaded alone, it starts the suite's two plug-ins after the built-in ones; the Views menu
+    // has no test view.
+    vexo::Workbench workbench;
+    workbench.LoadPlugins({ctkPluginFramework::defaultPluginFolder()});
+    EXPECT_EQ(PluginIds(workbench.GetPluginFramework()),
+              (QStringList{vexo::CommonPluginId, vexo::DataManagerPluginId, vexo::OrvaneCoreHelperPluginId, "org.vexo.gui.qt.orvane.algorithm.batch",
+                           "org.vexo.gui.qt.radiomics"}));
+    for (const ctkPlugin *plugin : workbench.GetPluginFramework().getPlugins())
+      EXPECT_EQ(plugin->getState(), ctkPlugin::ACTIVE) << plugin->getSymbolicName().toStdString();
+    EXPECT_FALSE(workbench.IsViewDeclared(TestViewId));
+    for (const QAction *action : workbench.GetWindow().GetViewsMenu()->actions())
+    {
+      EXPECT_NE(action->text(), TestViewName);
+      EXPECT_FALSE(action->objectName().startsWith(TestViewId)) << action->objectName().toStdString();
+    }
   }
 } // namespace

@@ -14,6 +14,7 @@
 #include "vexoioutil.h"
 #include "vexoprogramtesthelpers.h"
 #include "vexosmallfilesystem.h"
+#include "vexoworkbenchfixture.h"
 
 namespace
 {
@@ -21,6 +22,9 @@ namespace
 
   const std::string TestViewId = "org.vexo.views.testview";
   const std::string DataManagerId = "org.vexo.views.datamanager";
+  /** The options that add the test plug-in's folder: the folder beside the program holds the
+   *  suite's plug-ins alone. */
+  const std::vector<std::string> WithTestPlugin = {"--plugin-folder", vexotest::TestPluginFolder().toStdString()};
 
   /** A 3-D image of `sizes` whose voxel i holds value(i). */
   template <class T, class Value>
@@ -67,6 +71,12 @@ namespace
     {
       return vexotest::RunProgram(m_Folder.Path(), VEXO_WORKBENCH_PROGRAM, arguments);
     }
+    /** A run with the test plug-in's folder named before `arguments`. */
+    vexotest::ProgramRun RunWithTestPlugin(std::vector<std::string> arguments) const
+    {
+      arguments.insert(arguments.begin(), WithTestPlugin.begin(), WithTestPlugin.end());
+      return Run(arguments);
+    }
 
     vexotest::ScratchFolder m_Folder{"vexo-workbench"};
   };
@@ -82,7 +92,7 @@ namespace
 
   TEST_F(WorkbenchProgramTest, RefusesWhatItCannotShowBeforeAnyWindowAndWritesScreenshots)
   {
-    const vexotest::ProgramRun run = Run({"ct.nrrd", "--segmentation", "gtv.nrrd", "--open", TestViewId, "--screenshot", "shots"});
+    const vexotest::ProgramRun run = RunWithTestPlugin({"ct.nrrd", "--segmentation", "gtv.nrrd", "--open", TestViewId, "--screenshot", "shots"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const std::string &id : {DataManagerId, TestViewId})
     {
@@ -128,6 +138,23 @@ namespace
     EXPECT_FALSE(fs::exists(m_Folder.Path() / "missing"));
   }
 
+  TEST_F(WorkbenchProgramTest, StartedAsAUserStartsItTheWorkbenchKnowsNoTestView)
+  {
+    // The Views menu lists the views the started plug-ins declare. With no folder named the
+    // program knows no test view: it refuses to open it and writes no picture.
+    const std::vector<std::string> arguments = {"ct.nrrd", "--open", TestViewId, "--screenshot", "shots"};
+    const vexotest::ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("No started plug-in declares the view"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(TestViewId), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_empty(m_Folder.Path() / "shots"));
+
+    // The test plug-in's folder, named, brings it.
+    const vexotest::ProgramRun named = RunWithTestPlugin(arguments);
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_TRUE(fs::exists(m_Folder.Path() / "shots" / (TestViewId + ".png")));
+  }
+
   TEST_F(WorkbenchProgramTest, TheAlgorithmBrowserListsTheAlgorithmFoldersGiven)
   {
     // A relative folder is taken from the working folder at start and searched as absolute.
@@ -155,9 +182,10 @@ namespace
     std::ofstream(disk.Path() / "filler", std::ios::binary) << std::string(40 * 1024, 'f');
     const std::string before = ReadBytes(earlier);
 
-    const vexotest::ProgramRun run = Run({"ct.nrrd", "--open", TestViewId, "--screenshot", disk.Path().string()});
+    const vexotest::ProgramRun run = RunWithTestPlugin({"ct.nrrd", "--open", TestViewId, "--screenshot", disk.Path().string()});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("Error: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("No started plug-in declares the view"), std::string::npos) << "the disk fails the run, not the view id: " << run.err;
     EXPECT_EQ(ReadBytes(earlier), before);
     std::vector<std::string> left;
     for (const auto &entry : fs::directory_iterator(disk.Path()))
