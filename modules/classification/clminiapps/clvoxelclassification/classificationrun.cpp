@@ -420,7 +420,7 @@ namespace vexo
     RunOutputs::RunOutputs() : m_State(std::make_unique<State>()) {}
     RunOutputs::~RunOutputs() = default;
 
-    void RunOutputs::Add(const std::string &target) { m_State->files->AddAnyName(target); }
+    void RunOutputs::Add(const std::string &target) { m_State->files->Add(target); }
 
     void RunOutputs::Save(const BaseData *data, const std::string &target) { m_State->files->Save(data, target); }
 

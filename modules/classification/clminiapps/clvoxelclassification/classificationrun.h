@@ -177,8 +177,8 @@ namespace vexo
       RunOutputs(const RunOutputs &) = delete;
       RunOutputs &operator=(const RunOutputs &) = delete;
 
-      /** Registers an output file whatever its name (the forest writer takes any); see
-       *  vexo::StagedFiles::AddAnyName. */
+      /** Registers an output file to be saved with Save; see vexo::StagedFiles::Add (refused
+       *  when no writer lists its extension). */
       void Add(const std::string &target);
       /** Saves the data to a target added before (vexo::IOUtil::Save). */
       void Save(const BaseData *data, const std::string &target);
