@@ -386,7 +386,7 @@ TEST_F(VexoIOUtilTest, FailuresNameThePathAndTheReason)
   {
     std::function<void()> call;
     std::string path;
-    const char *reason;
+    std::string reason;
   } cases[] = {
     {[&] { vexo::IOUtil::Load(PathOf("missing.nrrd")); }, PathOf("missing.nrrd"), "no such file or folder"},
     {[&] { vexo::IOUtil::Load(unknown); }, unknown, "no reader for the extension \".unknownext\""},
@@ -394,8 +394,8 @@ TEST_F(VexoIOUtilTest, FailuresNameThePathAndTheReason)
     {[&] { vexo::IOUtil::Save(image, PathOf("x.unknownext")); }, PathOf("x.unknownext"), "no writer for the extension"},
     {[&] { vexo::IOUtil::Save(image, PathOf("x.vexoout")); }, PathOf("x.vexoout"), "accepts it"}, // the writer takes TestData only
     {[&] { vexo::IOUtil::Save(nullptr, PathOf("x.nrrd")); }, PathOf("x.nrrd"), "no data given"},
-    {[&] { vexo::IOUtil::Save(data, PathOf("no/such/folder/x.vexoout")); }, PathOf("no/such/folder/x.vexoout"), "does not exist"},
-    {[&] { vexo::IOUtil::Save(data, plainFile + "/x.vexoout"); }, plainFile + "/x.vexoout", "does not exist"}, // parent is a file
+    {[&] { vexo::IOUtil::Save(data, PathOf("no/such/folder/x.vexoout")); }, PathOf("no/such/folder/x.vexoout"), "the folder \"" + PathOf("no/such/folder") + "\" does not exist"},
+    {[&] { vexo::IOUtil::Save(data, plainFile + "/x.vexoout"); }, plainFile + "/x.vexoout", "\"" + plainFile + "\" is not a folder (a regular file)"},
   };
   for (const auto &c : cases)
   {

@@ -293,12 +293,13 @@ namespace vexo
     IFileWriter &writer = *candidates.front().clone;
 
     const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code error;
-    if (const std::string problem = SpecialFileProblem(folder.string(), fs::file_type::directory); !problem.empty())
-      vexoThrow() << "Cannot save \"" << path << "\": \"" << folder.string() << "\" " << problem;
-    if (!fs::is_directory(folder, error))
+    const FolderCheck check = CheckFolderOfFile(path);
+    const fs::path &folder = check.folder;
+    if (check.missing)
       vexoThrow() << "Cannot save \"" << path << "\": the folder \"" << folder.string() << "\" does not exist";
+    if (!check.problem.empty())
+      vexoThrow() << "Cannot save \"" << path << "\": \"" << folder.string() << "\" " << check.problem;
+    std::error_code error;
 
     const fs::path temporary = MakeTemporaryFolder(folder, path);
     const fs::path written = temporary / target.filename();

@@ -441,9 +441,9 @@ Index for short file = run1 # the label of this run
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/blockedresult"},
        "Error: Cannot write the result collection \"out/blockedresult/result_collection.xml\": it is a folder"},
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/stats.txt"},
-       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder"},
+       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder (a regular file)"},
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/stats.txt/result"},
-       "Error: Cannot write the result collection into \"out/stats.txt/result\": \"out/stats.txt\" is not a folder"},
+       "Error: Cannot write the result collection into \"out/stats.txt/result\": \"out/stats.txt\" is not a folder (a regular file)"},
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/result"},
        "Error: Cannot write \"out/result/pat2/pat2/pat2_pat2_prob1.nrrd\": it is a folder"},
       {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[Evaluation]", "Statistic_short_output_file=out/blocked"},
@@ -457,7 +457,7 @@ Index for short file = run1 # the label of this run
       {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/blockedresult"},
        "Error: Cannot write the result collection \"out/blockedresult/result_collection.xml\": it is a folder"},
       {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/stats.txt"},
-       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder"},
+       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder (a regular file)"},
     };
     for (const auto &c : cases)
     {
