@@ -1,16 +1,22 @@
 // Every program of the suite with a named pipe at each of its file options: the program must refuse
 // the pipe at once, exit with 1 and name the path on standard error, instead of waiting for a
 // writer that never comes. The other options get valid files, so that the pipe's option is
-// reached. Each run is guarded by `timeout`, which ends a program still running after 10 seconds:
-// a program that waits fails its case and never holds up the run. Nothing here opens a pipe for
-// writing.
+// reached. A second table gives the options that name a folder (or the folder of an output) a
+// named pipe, a regular file, a socket or /dev/null there, and a folder that does not exist: the
+// message names the path and says what it is. Each run is guarded by `timeout`, which ends a
+// program still running after 10 seconds: a program that waits fails its case and never holds up
+// the run. Nothing here opens a pipe for writing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -359,5 +365,221 @@ Index for short file = run1
 
   INSTANTIATE_TEST_SUITE_P(EveryFileOption, ProgramFifoTable, ::testing::ValuesIn(Cases()), [](const auto &info) {
     return vexotest::ParameterName(info.param.program + " " + info.param.option);
+  });
+
+  // ---- Folders that are something else ---------------------------------------------------------
+
+  /** What the entry named by the option is made as before the run. */
+  enum class Entry
+  {
+    NamedPipe,
+    RegularFile,
+    Socket,
+    DevNull,
+    Missing
+  };
+
+  /** The entry's path: "/dev/null", else "entry" in the working folder. */
+  std::string EntryPath(Entry entry) { return entry == Entry::DevNull ? "/dev/null" : "entry"; }
+
+  /** How the regular-file helper names the entry, worked out by hand. */
+  std::string KindText(Entry entry)
+  {
+    switch (entry)
+    {
+      case Entry::NamedPipe:
+        return "a named pipe";
+      case Entry::RegularFile:
+        return "a regular file";
+      case Entry::Socket:
+        return "a socket";
+      default:
+        return "a character device";
+    }
+  }
+
+  /** In arguments and messages: "@" stands for the entry's path, "%" for "is not a folder (<kind>)"
+   *  and "#" for "is not a regular file (<kind>)". */
+  std::string Filled(const std::string &text, Entry entry)
+  {
+    std::string filled;
+    for (const char c : text)
+      filled += c == '@'   ? EntryPath(entry)
+                : c == '%' ? "is not a folder (" + KindText(entry) + ")"
+                : c == '#' ? "is not a regular file (" + KindText(entry) + ")"
+                           : std::string(1, c);
+    return filled;
+  }
+
+  struct FolderCase
+  {
+    std::string program;
+    std::string option;
+    Entry entry;
+    std::vector<std::string> arguments;
+    /** On standard error after "Error: ". */
+    std::string message;
+  };
+
+  std::vector<FolderCase> FolderCases()
+  {
+    constexpr Entry present[] = {Entry::NamedPipe, Entry::RegularFile, Entry::Socket, Entry::DevNull};
+    std::vector<FolderCase> cases;
+    // The option given "@" as `arguments` say; `exists` is the message where something is there,
+    // `missing` the one where nothing is (none: the run makes the folder, or it takes a file).
+    const auto add = [&](const std::string &program, const std::string &option, const std::vector<std::string> &arguments,
+                         const std::string &exists, const std::string &missing, bool folder = true) {
+      for (const Entry entry : present)
+        if (folder || entry != Entry::RegularFile)
+        {
+          std::vector<std::string> filled;
+          for (const std::string &argument : arguments)
+            filled.push_back(Filled(argument, entry));
+          cases.push_back({program, option, entry, filled, Filled(exists, entry)});
+        }
+      if (!missing.empty())
+      {
+        std::vector<std::string> filled;
+        for (const std::string &argument : arguments)
+          filled.push_back(Filled(argument, Entry::Missing));
+        cases.push_back({program, option, Entry::Missing, filled, Filled(missing, Entry::Missing)});
+      }
+    };
+
+    for (const std::string program : {"VexoCLVoxelClassification", "VexoCLMultiForestPrediction"})
+    {
+      const std::vector<std::string> base =
+        program == "VexoCLVoxelClassification" ? std::vector<std::string>{"run.ini"} : std::vector<std::string>{"run.ini", "forests.ini"};
+      const auto with = [&](const std::string &section, const std::string &line) {
+        std::vector<std::string> arguments = base;
+        arguments.insert(arguments.end(), {"+", section, line});
+        return arguments;
+      };
+      add(program, "Statistic output file", with("[Evaluation]", "Statistic_output_file=@/stats.txt"),
+          "\"@\" % (Evaluation::Statistic output file is \"@/stats.txt\")",
+          "The folder does not exist: @ (Evaluation::Statistic output file is \"@/stats.txt\")");
+      add(program, "Statistic short output file", with("[Evaluation]", "Statistic_short_output_file=@/short.csv"),
+          "\"@\" % (Evaluation::Statistic short output file is \"@/short.csv\")",
+          "The folder does not exist: @ (Evaluation::Statistic short output file is \"@/short.csv\")");
+      add(program, "Output Folder", with("[General]", "Output_Folder=@"), "Cannot write the result collection into \"@\": it %", "");
+      add(program, "Output Folder below it", with("[General]", "Output_Folder=@/result"),
+          "Cannot write the result collection into \"@/result\": \"@\" %", "");
+    }
+    add("VexoCLVoxelClassification", "Forest Path", {"run.ini", "+", "[General]", "Forest_Path=@/model.forest"},
+        "\"@\" % (General::Forest Path is \"@/model.forest\")", "The folder does not exist: @ (General::Forest Path is \"@/model.forest\")");
+
+    const std::vector<std::string> simple = {"-l", "coll.xml", "-c", "pat1", "-t", "pat1", "-b", "F1", "-m", "TRAIN", "-f", "3"};
+    const auto simpleWith = [&](std::vector<std::string> arguments) {
+      arguments.insert(arguments.begin(), simple.begin(), simple.end());
+      return arguments;
+    };
+    add("VexoCLSimpleVoxelClassification", "stats", simpleWith({"-o", "out", "-s", "@/stats.txt"}), "\"@\" % (stats is \"@/stats.txt\")",
+        "The folder does not exist: @ (stats is \"@/stats.txt\")");
+    add("VexoCLSimpleVoxelClassification", "output", simpleWith({"-o", "@"}), "Cannot write the result collection into \"@\": it %", "");
+
+    for (const std::string program : {"VexoRandomForestTraining", "VexoNativeHeadCTSegmentation"})
+    {
+      const std::vector<std::string> mask =
+        program == "VexoRandomForestTraining" ? std::vector<std::string>{"-m", "labels.nrrd"} : std::vector<std::string>{};
+      std::vector<std::string> input = {"-i", "@", "-o", "out"}, output = {"-i", "features", "-o", "@"};
+      input.insert(input.end(), mask.begin(), mask.end());
+      output.insert(output.end(), mask.begin(), mask.end());
+      add(program, "inputdir", input, "\"@\" % (option \"inputdir\")", "The folder \"@\" does not exist (option \"inputdir\")");
+      add(program, "outputdir", output, "\"@\" % (option \"outputdir\")", "The folder \"@\" does not exist (option \"outputdir\")");
+    }
+    const auto evaluation = [](const std::string &folder, const std::string &out) {
+      return std::vector<std::string>{"-i", folder, "-o", out, "-d", "project.vexo", "-csf", "points.mps", "-les", "points.mps", "-bra", "points.mps"};
+    };
+    // A missing input folder is told with the first file not found in it.
+    add("VexoManualSegmentationEvaluation", "inputdir", evaluation("@", "out"), "\"@\" % (option \"inputdir\")",
+        "Cannot load \"@/project.vexo\": no such file or folder");
+    add("VexoManualSegmentationEvaluation", "outputdir", evaluation(".", "@"), "Cannot write \"@/results_3.csv\": \"@\" %",
+        "Cannot write \"@/results_3.csv\": the folder \"@\" does not exist");
+
+    // The feature table is a file: a pipe, a socket or a device in its place is named.
+    add("VexoCLFeatureTestDriver", "output", {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "@", "-fo"},
+        "Cannot open the feature table \"@\" for appending: it #", "", false);
+    add("VexoCLFeatureTestDriver", "output, header for a new table", {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "@", "-fo", "-fl-head"},
+        "Cannot open the feature table \"@\" for appending: it #", "", false);
+    return cases;
+  }
+
+  void PrintTo(const FolderCase &c, std::ostream *os) { *os << c.program << " " << c.option << ": " << c.message; }
+
+  /** Makes the entry in `folder` (a named pipe, a regular file or a bound Unix socket). */
+  void MakeEntry(const fs::path &folder, Entry entry)
+  {
+    const fs::path path = folder / EntryPath(entry);
+    switch (entry)
+    {
+      case Entry::NamedPipe:
+        ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)) << path;
+        break;
+      case Entry::RegularFile:
+        WriteText(path, "a file, no folder\n");
+        break;
+      case Entry::Socket:
+      {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.string().size(), sizeof(address.sun_path)) << path;
+        std::strcpy(address.sun_path, path.c_str());
+        EXPECT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address))) << std::strerror(errno);
+        ::close(fd);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  class ProgramFolderTable : public ::testing::TestWithParam<FolderCase>
+  {
+  protected:
+    vexotest::ScratchFolder m_Folder{"programfolder"};
+  };
+
+  TEST_P(ProgramFolderTable, AFolderThatIsSomethingElseIsNamedAsWhatItIs)
+  {
+    const FolderCase &c = GetParam();
+    const fs::path &folder = m_Folder.Path();
+    WriteInputs(folder, c.program == "VexoCLMultiForestPrediction" ? TrainedForest() : fs::path());
+    MakeEntry(folder, c.entry);
+    const fs::path entry = c.entry == Entry::DevNull ? fs::path("/dev/null") : folder / "entry";
+    std::error_code error;
+    const fs::file_type kind = fs::status(entry, error).type();
+    const std::map<std::string, std::string> before = vexotest::FolderSnapshot(folder);
+
+    std::vector<std::string> command = {"-k", "5", "10", "env", "HOME=" + (folder / "home").string(), (ProgramFolder / c.program).string()};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const vexotest::ProgramRun run = vexotest::RunProgram(folder, "timeout", command);
+    ASSERT_NE(TimedOut, run.exitCode) << "the program waited";
+    EXPECT_EQ(1, run.exitCode) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("Error: " + c.message));
+    EXPECT_EQ(kind, fs::status(entry, error).type()) << "the entry was replaced";
+    EXPECT_EQ(vexotest::SnapshotDifferences(before, vexotest::FolderSnapshot(folder)), std::vector<std::string>()) << "a failed run wrote files";
+  }
+
+  std::string EntryName(Entry entry)
+  {
+    switch (entry)
+    {
+      case Entry::NamedPipe:
+        return "named pipe";
+      case Entry::RegularFile:
+        return "regular file";
+      case Entry::Socket:
+        return "socket";
+      case Entry::DevNull:
+        return "dev null";
+      default:
+        return "missing";
+    }
+  }
+
+  INSTANTIATE_TEST_SUITE_P(EveryFolderOption, ProgramFolderTable, ::testing::ValuesIn(FolderCases()), [](const auto &info) {
+    return vexotest::ParameterName(info.param.program + " " + info.param.option + " " + EntryName(info.param.entry));
   });
 } // namespace

@@ -254,7 +254,7 @@ namespace vexo
     std::string Add(const std::string &target);
 
     /** As Add, whatever the extension: for a file the program writes itself to the returned path (a
-     *  text table), or data whose writer takes any name (a forest). */
+     *  text table). Data saved with Save needs a writer of the extension all the same. */
     std::string AddAnyName(const std::string &target);
 
     /** Saves `data` with vexo::IOUtil::Save to the staged path of `target`, added before. Its errors

@@ -456,10 +456,13 @@ TEST_F(ProgramFrame, SaveProblemAsksTheWritersOfTheTargetsExtension)
     {bytes, "a.nrrd", ""},
     {doubles, "a.nii.gz", ""},
     {series, "a.nrrd", ""},       // outside the dispatch: only the writers are asked
-    {figure, "a.xyz", ""},        // the planar-figure writer takes any name
+    {figure, "a.pf", ""},
+    // the planar-figure writer, which looks at the data only, writes ".pf" files only
+    {figure, "a.nrrd", "a planar figure cannot be written as .nrrd"},
+    {figure, "a.nii.gz", "a planar figure cannot be written as .nii.gz"},
+    {figure, "a.xyz", "a planar figure cannot be written as .xyz"},
     {points, "a.nrrd", "a point set cannot be written as .nrrd"},
     {points, "a", "a point set cannot be written to a file without an extension"},
-    {figure, "a.nii.gz", ""},
     {bytes, "a.xyz", "an image cannot be written as .xyz (no writer for the extension \".xyz\")"},
     {nullptr, "a.nrrd", "there is no data"},
   };

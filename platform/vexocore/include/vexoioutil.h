@@ -93,16 +93,17 @@ namespace vexo
 
     /** Writes `data` to `path` with the registered writer that accepts the data with the highest
      *  confidence among those whose mime type has the path's extension (the longest such
-     *  extension); when no writer has the extension, a writer that accepts the data whatever the
-     *  extension is taken. The files are written into a temporary folder beside the target and
-     *  then moved into place, so a failed save leaves neither a partial file nor a damaged older
-     *  file behind. Throws vexo::Exception naming the path and the reason. */
+     *  extension). A writer is used only with the extensions its mime type lists, also one whose
+     *  check looks at the data alone (the planar-figure writer: ".pf" only), so data that no writer
+     *  of the extension takes is refused. The files are written into a temporary folder beside the
+     *  target and then moved into place, so a failed save leaves neither a partial file nor a
+     *  damaged older file behind. Throws vexo::Exception naming the path and the reason. */
     static void Save(const BaseData *data, const std::string &path);
 
     /** The extension of `path` that a registered writer lists, as Save matches them (the longest;
-     *  ".nii.gz" for "ct.nii.gz"), with its dot; empty when no writer lists one. The writers that
-     *  take their data whatever the name are not counted: they write one kind of data each, and
-     *  which kind a file will hold is not known by its name (WriterProblem asks them). */
+     *  ".nii.gz" for "ct.nii.gz"), with its dot; empty when no writer lists one, and then Save
+     *  refuses data of every kind. Which kind a writer of the extension takes is not known by the
+     *  name (WriterProblem asks them). */
     static std::string WriterExtension(const std::string &path);
 
     /** Empty when Save finds a writer that takes `data` for `path` (the same search, nothing is

@@ -31,6 +31,30 @@ namespace vexo
    *  exist", "is not a folder (a named pipe)", "cannot be examined: <reason>"; empty for a folder. */
   std::string FolderProblem(const std::string &path);
 
+  /** What a look at a path where a folder is expected found. */
+  struct FolderCheck
+  {
+    /** The folder looked at. */
+    std::filesystem::path folder;
+    /** Nothing is there (links followed); `problem` is then "does not exist", which callers tell
+     *  in words of their own. */
+    bool missing = false;
+    /** FolderProblem's words: empty for a folder, else "does not exist", "is not a folder (a
+     *  regular file)", "is not a folder (a named pipe)", "cannot be examined: <reason>". */
+    std::string problem;
+  };
+
+  /** FolderProblem of `path`, with a path where nothing is told apart from one that is something
+   *  else, so that only the first is reported as missing:
+   *    const vexo::FolderCheck check = vexo::CheckFolder(path);
+   *    if (!check.missing && !check.problem.empty())
+   *      throw ... << "\"" << path << "\" " << check.problem; */
+  FolderCheck CheckFolder(const std::string &path);
+
+  /** CheckFolder of the folder a file named `path` lies in or is made in: its parent folder, "."
+   *  for a bare name. For the checks of an output's folder before anything is written. */
+  FolderCheck CheckFolderOfFile(const std::string &path);
+
   /** The kind of what is at `path` (links followed) when it is a named pipe, a socket, a device or
    *  of unknown kind, as FileKindText names it; empty for a regular file, a folder, and a path
    *  where nothing is. For folders whose entries a library opens, and outputs opened for writing. */

@@ -34,8 +34,9 @@ namespace vexo
     StagedOutput &operator=(const StagedOutput &) = delete;
 
     /** Registers `target` and returns the path to write it to. Throws vexo::Exception naming the
-     *  target when its folder does not exist or takes no new files, when the target is a folder,
-     *  when its name is too long for the file system or when it was added before. */
+     *  target when its folder does not exist, is something else (as vexo::CheckFolderOfFile words
+     *  it: "\"out\" is not a folder (a regular file)") or takes no new files, when the target is a
+     *  folder, when its name is too long for the file system or when it was added before. */
     std::string Add(const std::string &target);
 
     /** Moves every staged file into place, in the order of Add(). Throws vexo::Exception when a

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
 #include <stdexcept>
 
@@ -91,13 +92,12 @@ namespace
     {
     }
 
-    /** Without extensions it takes any file name, as writers that recognise their data do. */
+    /** TestData under a name of its extensions, as the image writers check. */
     ConfidenceLevel GetConfidenceLevel() const override
     {
       if (AbstractFileWriter::GetConfidenceLevel() != Supported)
         return Unsupported;
-      const bool named = this->GetMimeType().GetExtensions().empty() || !this->GetMimeType().GetMatchingExtension(this->GetOutputLocation()).empty();
-      return named ? m_Level : Unsupported;
+      return this->GetMimeType().GetMatchingExtension(this->GetOutputLocation()).empty() ? Unsupported : m_Level;
     }
 
     void Write() override
@@ -112,6 +112,16 @@ namespace
   private:
     ConfidenceLevel m_Level;
     bool m_Fails;
+  };
+
+  /** Takes TestData whatever the file name, as the planar-figure and forest writers check only
+   *  their data; the facade still asks it only for its own extensions. */
+  class AnyNameWriter : public TestWriter
+  {
+  public:
+    AnyNameWriter(const std::string &description, const std::vector<std::string> &extensions) : TestWriter(description, extensions) {}
+    ConfidenceLevel GetConfidenceLevel() const override { return AbstractFileWriter::GetConfidenceLevel(); }
+    AnyNameWriter *Clone() const override { return new AnyNameWriter(*this); }
   };
 
   /** Reader and writer in one object, as the ".forest" service is: writes the data's text and reads
@@ -313,21 +323,51 @@ TEST_F(VexoIOUtilTest, TypedLoadGivesFirstObjectCastOrOutOfRangeWhenNothingLoads
   EXPECT_EQ(first->text, "Two-object reader");
 }
 
-TEST_F(VexoIOUtilTest, SaveTakesTheMostConfidentWriterOfTheExtensionElseOneForTheData)
+TEST_F(VexoIOUtilTest, SaveTakesTheMostConfidentWriterOfTheExtensionAndNoOther)
 {
   TestWriter partial("partial writer", {"vexoout"}, IFileIO::PartiallySupported);
   TestWriter full("full writer", {"vexoout"});
-  TestWriter anyName("any-name writer", {});
-  for (auto *writer : {&partial, &full, &anyName})
+  AnyNameWriter anyName("any-name writer", {"own"});
+  for (auto *writer : std::initializer_list<TestWriter *>{&partial, &full, &anyName})
     writer->RegisterService(Context());
   auto data = TestData::New();
 
-  vexo::IOUtil::Save(data, PathOf("a.vexoout"));
-  EXPECT_EQ(vexotest::ReadFile(PathOf("a.vexoout")), "full writer");
-  // No writer names .hdf5, so the writer that takes TestData under any name writes it.
-  vexo::IOUtil::Save(data, PathOf("b.hdf5"));
-  EXPECT_EQ(vexotest::ReadFile(PathOf("b.hdf5")), "any-name writer");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.vexoout", "b.hdf5"}));
+  const struct
+  {
+    const char *file;
+    std::string written; // the writer's text, or after 'Cannot save TestData data to "<path>": '
+    bool saved;
+  } cases[] = {
+    {"a.vexoout", "full writer", true},   // Supported beats PartiallySupported
+    {"b.own", "any-name writer", true},   // the writer that takes any name, under its own extension
+    {"c.OWN", "any-name writer", true},   // extensions match whatever their letter case
+    // Under another extension it is not asked: not where no writer lists the extension, nor where
+    // the writers that do (the image writers of ".nrrd") refuse the data.
+    {"d.hdf5", "no writer for the extension \".hdf5\"", false},
+    {"e.nrrd", "no writer for the extension \".nrrd\" accepts it", false},
+    {"f", "no writer for files without an extension", false},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    const std::string path = PathOf(c.file);
+    if (c.saved)
+    {
+      vexo::IOUtil::Save(data, path);
+      EXPECT_EQ(vexotest::ReadFile(path), c.written);
+      continue;
+    }
+    try
+    {
+      vexo::IOUtil::Save(data, path);
+      ADD_FAILURE() << "saved " << path;
+    }
+    catch (const vexo::Exception &error)
+    {
+      EXPECT_EQ("Cannot save TestData data to \"" + path + "\": " + c.written, error.GetDescription());
+    }
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.vexoout", "b.own", "c.OWN"}));
 }
 
 TEST_F(VexoIOUtilTest, FailuresNameThePathAndTheReason)
@@ -346,7 +386,7 @@ TEST_F(VexoIOUtilTest, FailuresNameThePathAndTheReason)
   {
     std::function<void()> call;
     std::string path;
-    const char *reason;
+    std::string reason;
   } cases[] = {
     {[&] { vexo::IOUtil::Load(PathOf("missing.nrrd")); }, PathOf("missing.nrrd"), "no such file or folder"},
     {[&] { vexo::IOUtil::Load(unknown); }, unknown, "no reader for the extension \".unknownext\""},
@@ -354,8 +394,8 @@ TEST_F(VexoIOUtilTest, FailuresNameThePathAndTheReason)
     {[&] { vexo::IOUtil::Save(image, PathOf("x.unknownext")); }, PathOf("x.unknownext"), "no writer for the extension"},
     {[&] { vexo::IOUtil::Save(image, PathOf("x.vexoout")); }, PathOf("x.vexoout"), "accepts it"}, // the writer takes TestData only
     {[&] { vexo::IOUtil::Save(nullptr, PathOf("x.nrrd")); }, PathOf("x.nrrd"), "no data given"},
-    {[&] { vexo::IOUtil::Save(data, PathOf("no/such/folder/x.vexoout")); }, PathOf("no/such/folder/x.vexoout"), "does not exist"},
-    {[&] { vexo::IOUtil::Save(data, plainFile + "/x.vexoout"); }, plainFile + "/x.vexoout", "does not exist"}, // parent is a file
+    {[&] { vexo::IOUtil::Save(data, PathOf("no/such/folder/x.vexoout")); }, PathOf("no/such/folder/x.vexoout"), "the folder \"" + PathOf("no/such/folder") + "\" does not exist"},
+    {[&] { vexo::IOUtil::Save(data, plainFile + "/x.vexoout"); }, plainFile + "/x.vexoout", "\"" + plainFile + "\" is not a folder (a regular file)"},
   };
   for (const auto &c : cases)
   {
@@ -438,18 +478,19 @@ TEST_F(VexoIOUtilTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFolder)
 TEST_F(VexoIOUtilTest, WriterQueriesAnswerAsSaveWouldWithoutWriting)
 {
   TestWriter named("named writer", {"vexoout", "vexo.out"});
-  TestWriter anyName("any-name writer", {});
-  for (auto *writer : {&named, &anyName})
+  AnyNameWriter anyName("any-name writer", {"own"});
+  for (auto *writer : std::initializer_list<TestWriter *>{&named, &anyName})
     writer->RegisterService(Context());
   auto image = vexo::Image::New();
   const unsigned int sizes[2] = {2, 2};
   image->InitializeLayout(vexo::MakePixelType(itk::IOComponentEnum::UCHAR, itk::IOPixelEnum::SCALAR, 1), 2, sizes);
   auto data = TestData::New();
 
-  // The extension a writer lists, the longest one; the any-name writer lists none.
+  // The extension a writer lists, the longest one.
   const std::pair<const char *, const char *> extensions[] = {
     {"a.vexoout", ".vexoout"}, {"A.VEXOOUT", ".vexoout"}, {"a.vexo.out", ".vexo.out"}, {"ct.nii.gz", ".nii.gz"},
-    {"b.hdf5", ""},           {"b", ""},                  {".nrrd", ""},              {"a.nrrd/b", ""},
+    {"b.own", ".own"},         {"b.hdf5", ""},            {"b", ""},                  {".nrrd", ""},
+    {"a.nrrd/b", ""},
   };
   for (const auto &[name, extension] : extensions)
     EXPECT_EQ(extension, vexo::IOUtil::WriterExtension(PathOf(name))) << name;
@@ -461,7 +502,9 @@ TEST_F(VexoIOUtilTest, WriterQueriesAnswerAsSaveWouldWithoutWriting)
     std::string problem;
   } cases[] = {
     {data, "a.vexoout", ""},
-    {data, "b.hdf5", ""}, // the any-name writer
+    {data, "b.own", ""},                                                    // the any-name writer
+    {data, "b.hdf5", "no writer for the extension \".hdf5\""},               // ... under its own extension only
+    {data, "a.nrrd", "no writer for the extension \".nrrd\" accepts it"},
     {image, "a.nrrd", ""},
     {image, "a.vexoout", "no writer for the extension \".vexoout\" accepts it"},
     {image, "b.hdf5", "no writer for the extension \".hdf5\""},

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -172,6 +173,54 @@ namespace
     EXPECT_EQ('7', digit);
     EXPECT_EQ(10u, file.Size());
     EXPECT_EQ("is not a regular file (a named pipe)", vexo::RegularFileProblem(PathOf("link-to-pipe")));
+  }
+
+  TEST_F(RegularFileTest, AFolderCheckTellsAMissingFolderFromSomethingElse)
+  {
+    WriteText(PathOf("plain.txt"), "abc");
+    MakeFifo(m_Folder / "pipe");
+    MakeSocket(m_Folder / "socket");
+    fs::create_directories(m_Folder / "folder");
+    fs::create_symlink(m_Folder / "folder", m_Folder / "link-to-folder");
+    fs::create_symlink(m_Folder / "gone", m_Folder / "dangling");
+    fs::create_symlink(m_Folder / "loop-b", m_Folder / "loop-a");
+    fs::create_symlink(m_Folder / "loop-a", m_Folder / "loop-b");
+    const struct
+    {
+      std::string path;
+      bool missing;
+      std::string problem;
+    } cases[] = {
+      {PathOf("folder"), false, ""},
+      {PathOf("link-to-folder"), false, ""},
+      {PathOf("plain.txt"), false, "is not a folder (a regular file)"},
+      {PathOf("pipe"), false, "is not a folder (a named pipe)"},
+      {PathOf("socket"), false, "is not a folder (a socket)"},
+      {"/dev/null", false, "is not a folder (a character device)"},
+      {PathOf("loop-a"), false, "cannot be examined: " + std::string(std::strerror(ELOOP))},
+      {PathOf("missing"), true, "does not exist"},
+      {PathOf("dangling"), true, "does not exist"},        // links are followed
+      {PathOf("plain.txt/below"), true, "does not exist"}, // nothing can be below a file
+    };
+    for (const auto &c : cases)
+    {
+      SCOPED_TRACE(c.path);
+      const vexo::FolderCheck check = vexo::CheckFolder(c.path);
+      EXPECT_EQ(fs::path(c.path), check.folder);
+      EXPECT_EQ(c.missing, check.missing);
+      EXPECT_EQ(c.problem, check.problem);
+      EXPECT_EQ(c.problem, vexo::FolderProblem(c.path));
+      // A file to be made in it: the same look at the same folder.
+      const vexo::FolderCheck ofFile = vexo::CheckFolderOfFile(c.path + "/stats.txt");
+      EXPECT_EQ(fs::path(c.path), ofFile.folder);
+      EXPECT_EQ(c.missing, ofFile.missing);
+      EXPECT_EQ(c.problem, ofFile.problem);
+    }
+    // A bare name lies in the working folder.
+    const vexo::FolderCheck bare = vexo::CheckFolderOfFile("stats.txt");
+    EXPECT_EQ(fs::path("."), bare.folder);
+    EXPECT_FALSE(bare.missing);
+    EXPECT_EQ("", bare.problem);
   }
 
   const std::string Pipe = "is not a regular file (a named pipe)";

@@ -96,13 +96,17 @@ TEST_F(VexoStagedOutputTest, OutputsThatAreNeverPublishedLeaveNoTrace)
 TEST_F(VexoStagedOutputTest, TargetsThatCannotBeWrittenAreRefusedWhenAdded)
 {
   fs::create_directory(PathOf("folder"));
+  WriteText(PathOf("plain.txt"), "a file, no folder");
   const std::string longName = PathOf(std::string(300, 'n') + ".nii");
   const struct
   {
     std::string target;
-    const char *reason;
+    std::string reason;
   } cases[] = {
-    {PathOf("missing/a.txt"), "does not exist"},
+    {PathOf("missing/a.txt"), "the folder \"" + PathOf("missing") + "\" does not exist"},
+    // a folder that is something else says what it is
+    {PathOf("plain.txt/a.txt"), "\"" + PathOf("plain.txt") + "\" is not a folder (a regular file)"},
+    {"/dev/null/a.txt", "\"/dev/null\" is not a folder (a character device)"},
     {PathOf("folder"), "it is a folder"},
     {longName, "its file name has 304 characters, the file system takes at most 255"},
     {PathOf("twice.txt"), "the run writes that file twice"},

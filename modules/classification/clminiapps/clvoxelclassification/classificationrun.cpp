@@ -167,12 +167,11 @@ namespace vexo
 
     void RequireFolderOf(const std::string &path, const std::string &entry)
     {
-      fs::path folder = fs::path(path).parent_path();
-      if (folder.empty())
-        folder = ".";
-      std::error_code error;
-      if (!fs::is_directory(folder, error))
-        throw ProgramFailure(MissingFolderText + folder.string(), entry + " is " + Quoted(path));
+      const FolderCheck check = CheckFolderOfFile(path);
+      if (check.missing)
+        throw ProgramFailure(MissingFolderText + check.folder.string(), entry + " is " + Quoted(path));
+      if (!check.problem.empty())
+        throw ProgramFailure(Quoted(check.folder.string()) + " " + check.problem, entry + " is " + Quoted(path));
     }
 
     void RequireWritableFile(const std::string &path, const std::string &what, const std::string &entry)
@@ -216,8 +215,10 @@ namespace vexo
       if (existing.empty())
         existing = ".";
       const std::string where = existing == fs::path(folder) ? std::string("it ") : Quoted(existing.string()) + " ";
-      if (!fs::is_directory(existing, error))
-        throw ProgramFailure(refusal + where + NotAFolderText);
+      // Links followed, as the run would make its folders; a link that leads nowhere is no folder
+      // either, of no kind to name.
+      if (const FolderCheck check = CheckFolder(existing.string()); !check.problem.empty())
+        throw ProgramFailure(refusal + where + (check.missing ? std::string(NotAFolderText) : check.problem));
       if (::access(existing.c_str(), W_OK | X_OK) != 0)
         throw ProgramFailure(refusal + where + "takes no new file (" + SystemReason() + ")");
       const fs::path collectionFile = fs::path(folder) / ResultCollectionName;
@@ -420,7 +421,7 @@ namespace vexo
     RunOutputs::RunOutputs() : m_State(std::make_unique<State>()) {}
     RunOutputs::~RunOutputs() = default;
 
-    void RunOutputs::Add(const std::string &target) { m_State->files->AddAnyName(target); }
+    void RunOutputs::Add(const std::string &target) { m_State->files->Add(target); }
 
     void RunOutputs::Save(const BaseData *data, const std::string &target) { m_State->files->Save(data, target); }
 

@@ -41,6 +41,7 @@ namespace vexo
     /** Starts the refusal of an output path: "Cannot write the short report \"out/short.csv\": it is a folder". */
     constexpr const char *CannotWriteText = "Cannot write the ";
     constexpr const char *IsAFolderText = "it is a folder";
+    /** For a link in the place of the output folder that leads nowhere. */
     constexpr const char *NotAFolderText = "is not a folder";
     constexpr const char *UnexportableNameText = "Not a plain file or folder name for the result collection: ";
     /** The name of the result collection in the output folder. */
@@ -68,8 +69,9 @@ namespace vexo
 
     /** The entry's path; refused when empty. */
     std::string RequiredPath(ConfigFileReader &configuration, const std::string &section, const std::string &key);
-    /** Refuses a path whose folder (the working folder for a bare name) does not exist, naming the
-     *  entry. */
+    /** Refuses a path whose folder (the working folder for a bare name) does not exist
+     *  (MissingFolderText) or is something else ("\"out\" is not a folder (a named pipe)", in the
+     *  words of vexo::CheckFolderOfFile), naming the entry. */
     void RequireFolderOf(const std::string &path, const std::string &entry);
 
     /** Refuses an output file that the run could not write, naming `what` ("short report") and the
@@ -83,8 +85,9 @@ namespace vexo
     void RequireReportFiles(const std::string &statisticFile, const std::string &shortFile);
 
     /** Refuses an output folder of the result collection that the run could neither make nor write
-     *  into (a file in its place or in the place of a folder above it, no permission), and a folder
-     *  or anything else than a regular file in the place of its collection file. */
+     *  into (a file, a pipe or a device in its place or in the place of a folder above it, named as
+     *  vexo::CheckFolder names it; no permission), and a folder or anything else than a regular
+     *  file in the place of its collection file. */
     void RequireExportFolder(const std::string &folder);
 
     /** Refuses a collection (read from `file`) with a sub-collection, data element or item name (of
@@ -177,8 +180,8 @@ namespace vexo
       RunOutputs(const RunOutputs &) = delete;
       RunOutputs &operator=(const RunOutputs &) = delete;
 
-      /** Registers an output file whatever its name (the forest writer takes any); see
-       *  vexo::StagedFiles::AddAnyName. */
+      /** Registers an output file to be saved with Save; see vexo::StagedFiles::Add (refused
+       *  when no writer lists its extension). */
       void Add(const std::string &target);
       /** Saves the data to a target added before (vexo::IOUtil::Save). */
       void Save(const BaseData *data, const std::string &target);

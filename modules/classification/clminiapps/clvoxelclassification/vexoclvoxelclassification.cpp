@@ -89,7 +89,11 @@ namespace
     // Every output and every name the result collection takes from the configuration is checked
     // before anything is read or computed.
     if (doTraining)
+    {
       cls::RequireWritableFile(forestPath, "forest file", "General::Forest Path");
+      // The forest writer writes ".forest" and ".hdf5" files only.
+      vexo::RequireSavable(vexo::VigraRandomForestClassifier::New(), forestPath);
+    }
     cls::RequireExportFolder(outputFolder);
     cls::RequireReportFiles(statisticFile, shortFile);
     cls::RequireExportableResultNames(outputFilter, resultMask, resultProbability);

@@ -235,8 +235,8 @@ namespace
     const fs::path inputFolder(vexo::ReadValue<std::string>(parsed, "inputdir"));
     const fs::path outputFolder(vexo::ReadValue<std::string>(parsed, "outputdir"));
     // The inputs lie in the folder; a missing one is told with the first file not found.
-    if (const std::string problem = vexo::SpecialFileProblem(inputFolder.string(), fs::file_type::directory); !problem.empty())
-      throw vexo::ProgramFailure("\"" + inputFolder.string() + "\" " + problem, "option \"inputdir\"");
+    if (const vexo::FolderCheck check = vexo::CheckFolder(inputFolder.string()); !check.missing && !check.problem.empty())
+      throw vexo::ProgramFailure("\"" + inputFolder.string() + "\" " + check.problem, "option \"inputdir\"");
     vexo::StagedFiles outputs;
     const std::string resultsTarget = (outputFolder / ResultsFileName).string();
     std::ofstream results(outputs.AddAnyName(resultsTarget));

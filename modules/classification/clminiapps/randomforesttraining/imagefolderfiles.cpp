@@ -53,11 +53,11 @@ namespace vexo::imagefolder
 
   fs::path ExistingFolder(const std::string &text, const std::string &option)
   {
-    if (const std::string problem = text.empty() ? std::string() : SpecialFileProblem(text, fs::file_type::directory); !problem.empty())
-      throw ProgramFailure("\"" + text + "\" " + problem, "option \"" + option + "\"");
-    std::error_code error;
-    if (text.empty() || !fs::is_directory(text, error))
+    const FolderCheck check = text.empty() ? FolderCheck{{}, true, "does not exist"} : CheckFolder(text);
+    if (check.missing)
       throw ProgramFailure("The folder \"" + text + "\" does not exist", "option \"" + option + "\"");
+    if (!check.problem.empty())
+      throw ProgramFailure("\"" + text + "\" " + check.problem, "option \"" + option + "\"");
     return fs::path(text);
   }
 } // namespace vexo::imagefolder

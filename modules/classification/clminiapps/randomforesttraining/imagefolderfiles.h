@@ -20,7 +20,8 @@ namespace vexo::imagefolder
   std::vector<std::string> ListMatchingFiles(const std::filesystem::path &folder, const std::vector<std::string> &patterns);
 
   /** The folder named by the option's value; "in" and "in/" are one folder. vexo::ProgramFailure
-   *  naming the option when it is no existing folder. */
+   *  naming the option when it does not exist or is something else ("\"in\" is not a folder (a
+   *  regular file)", in the words of vexo::CheckFolder). */
   std::filesystem::path ExistingFolder(const std::string &text, const std::string &option);
 } // namespace vexo::imagefolder
 

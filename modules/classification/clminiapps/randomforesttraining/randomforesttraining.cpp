@@ -133,8 +133,7 @@ namespace
 
     vexo::StagedFiles outputs;
     const std::string forestTarget = (outputFolder / ForestFileName).string();
-    // The forest writer takes any name; no writer lists ".hdf5".
-    outputs.AddAnyName(forestTarget);
+    outputs.Add(forestTarget);
     std::vector<std::string> probabilityTargets;
     for (unsigned int k = 1; k <= ProbabilityImages; ++k)
     {

@@ -38,8 +38,9 @@ namespace vexo
     {
       std::error_code error;
       m_Created = !std::filesystem::exists(m_FileName, error);
-      // Opening a named pipe for writing waits for a reader.
-      if (std::filesystem::is_fifo(m_FileName, error))
+      // Opening a named pipe for writing waits for a reader; a socket cannot be opened, and a
+      // table appended to a device is no table.
+      if (!SpecialFileKind(m_FileName).empty())
         vexoThrow() << "Cannot open the feature table \"" << m_FileName << "\" for appending: it " << RegularFileProblem(m_FileName);
       m_Output.open(m_FileName, std::ios::out | std::ios::app);
       if (!m_Output.is_open())

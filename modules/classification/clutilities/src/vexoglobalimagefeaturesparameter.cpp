@@ -3,9 +3,7 @@
 #include <itkFileTools.h>
 #include <itksys/SystemTools.hxx>
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include "vexoregularfile.h"
 
 namespace
 {
@@ -167,9 +165,9 @@ namespace vexo
         headerOnlyForNewFile = Get<bool>(parsedArgs, "first-line-header");
       if (headerOnlyForNewFile)
       {
-        // A new table gets the header. A named pipe is not opened: that would wait for a writer.
-        std::error_code error;
-        writeHeader = std::filesystem::is_fifo(outputFile, error) || !std::ifstream(outputFile).is_open();
+        // A new table gets the header. The look goes through the regular-file helper: a named pipe
+        // opened for reading would wait for a writer, and a device is no table.
+        writeHeader = !RegularFileStream(outputFile).IsOpen();
       }
     }
 

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +23,48 @@ namespace
 {
   namespace fs = std::filesystem;
   using vexo::cl::FeatureResultWritter;
+
+  /** While the object lives, writes that would make a file longer than `bytes` fail (EFBIG), as
+   *  on a full disk: the process's file size limit is lowered, and SIGXFSZ, which would end the
+   *  process, is ignored. */
+  class FileSizeLimit
+  {
+  public:
+    explicit FileSizeLimit(std::size_t bytes)
+    {
+      m_Handler = std::signal(SIGXFSZ, SIG_IGN);
+      if (::getrlimit(RLIMIT_FSIZE, &m_Before) != 0)
+      {
+        m_Reason = std::strerror(errno);
+        return;
+      }
+      rlimit lowered = m_Before;
+      lowered.rlim_cur = static_cast<rlim_t>(bytes);
+      m_Set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+      if (!m_Set)
+        m_Reason = std::strerror(errno);
+    }
+    ~FileSizeLimit()
+    {
+      if (m_Set)
+        ::setrlimit(RLIMIT_FSIZE, &m_Before);
+      std::signal(SIGXFSZ, m_Handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool IsSet() const { return m_Set; }
+    const std::string &Reason() const { return m_Reason; }
+
+  private:
+    rlimit m_Before{};
+    void (*m_Handler)(int) = SIG_DFL;
+    bool m_Set = false;
+    std::string m_Reason;
+  };
+
+  /** An earlier table, to which a failed append must leave nothing. */
+  const std::string Earlier = "A;B;EndOfMeasurement;\n1.5;2;EndOfMeasurement;\n";
 
   class FeatureResultWritterTest : public ::testing::Test
   {
@@ -94,27 +144,67 @@ namespace
     EXPECT_FALSE(fs::exists(missingFolder));
   }
 
+  TEST_F(FeatureResultWritterTest, TableThatIsNoRegularFileIsRefusedBeforeItIsOpened)
+  {
+    // A named pipe would block the open (the program table runs that case under a time limit); a
+    // socket cannot be opened, and rows appended to a device are no table.
+    const fs::path socket = m_Folder / "socket";
+    {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(fd, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(socket.string().size(), sizeof(address.sun_path));
+      std::strcpy(address.sun_path, socket.c_str());
+      ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)));
+      ::close(fd);
+    }
+    const std::pair<std::string, const char *> cases[] = {
+      {socket.string(), "a socket"},
+      {"/dev/null", "a character device"},
+      {"/dev/full", "a character device"},
+    };
+    for (const auto &[path, kind] : cases)
+    {
+      if (!fs::exists(path))
+        continue;
+      try
+      {
+        FeatureResultWritter writer(path, 0);
+        ADD_FAILURE() << "opened " << path;
+      }
+      catch (const vexo::Exception &error)
+      {
+        EXPECT_EQ("Cannot open the feature table \"" + path + "\" for appending: it is not a regular file (" + kind + ")",
+                  std::string(error.GetDescription()));
+      }
+    }
+  }
+
   TEST_F(FeatureResultWritterTest, FailedWriteAtDestructionIsLoggedAsError)
   {
-    if (!fs::exists("/dev/full"))
-      GTEST_SKIP() << "no /dev/full";
+    std::ofstream(m_File) << Earlier;
     quolog::ScopedCapture capture;
     {
-      FeatureResultWritter writer("/dev/full", 0);
+      const FileSizeLimit full(Earlier.size());
+      ASSERT_TRUE(full.IsSet()) << full.Reason();
+      FeatureResultWritter writer(m_File, 0);
       writer.AddResult("", -1, m_Features, false, false);
     }
     ASSERT_EQ(capture.Messages().size(), 1u);
     EXPECT_EQ(capture.Messages()[0].level, quolog::Error);
-    EXPECT_EQ(capture.Messages()[0].text, "Could not write the feature table \"/dev/full\"");
+    EXPECT_EQ(capture.Messages()[0].text, "Could not write the feature table \"" + m_File + "\"");
+    EXPECT_EQ(Content(), Earlier);
   }
 
   TEST_F(FeatureResultWritterTest, CloseReportsAFailedWriteOnceAndTheDestructorStaysQuiet)
   {
-    if (!fs::exists("/dev/full"))
-      GTEST_SKIP() << "no /dev/full";
+    std::ofstream(m_File) << Earlier;
     quolog::ScopedCapture capture;
     {
-      FeatureResultWritter writer("/dev/full", 0);
+      const FileSizeLimit full(Earlier.size());
+      ASSERT_TRUE(full.IsSet()) << full.Reason();
+      FeatureResultWritter writer(m_File, 0);
       writer.AddResult("", -1, m_Features, false, false);
       try
       {
@@ -124,11 +214,12 @@ namespace
       catch (const vexo::Exception &error)
       {
         EXPECT_EQ(std::string(error.GetDescription()),
-                  "Could not write the feature table \"/dev/full\" (is the disk full?); it keeps its earlier content");
+                  "Could not write the feature table \"" + m_File + "\" (is the disk full?); it keeps its earlier content");
       }
       EXPECT_NO_THROW(writer.Close()); // once only
     }
     EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_EQ(Content(), Earlier);
   }
 
   TEST_F(FeatureResultWritterTest, TableOnAFullFileSystemKeepsItsEarlierContentOrIsNotCreated)

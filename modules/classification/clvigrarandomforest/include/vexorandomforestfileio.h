@@ -9,7 +9,8 @@ namespace vexo
    *  vigra forest in vigra's layout in the root group (with the classifier's "treedepth" as
    *  "_ext_param/max_tree_depth"), and in the group "/_vexoOptions" the tree weights ("treeWeights",
    *  HDF5 dimensions [1, trees]) and the item names ("itemList", one text, each name followed by
-   *  ";"). Reading and writing switch the process's C locale to "C" and leave it so.
+   *  ";"). Reading and writing switch the process's C locale to "C" and leave it so. The writer
+   *  writes that file under the extensions ".forest" and ".hdf5"; the reader reads ".forest" files.
    *
    *  Reading opens the file read-only and checks it before and after vigra's import: a file from
    *  outside is refused with an error naming it unless it is a sound forest. The object registers
@@ -17,6 +18,12 @@ namespace vexo
   class RandomForestFileIO : public AbstractFileIO
   {
   public:
+    /** The extension of the files the reader takes and the writer writes, without its dot. */
+    static constexpr const char *ForestExtension = "forest";
+    /** The further extension the writer writes the same file under (the scene serializer's
+     *  "<unique>_<hint>.hdf5", the image-folder training's "RandomForest.hdf5"); not read. */
+    static constexpr const char *Hdf5Extension = "hdf5";
+
     RandomForestFileIO();
     /** A copy with the same mime type and descriptions; copies are not registered. */
     RandomForestFileIO(const RandomForestFileIO &other);

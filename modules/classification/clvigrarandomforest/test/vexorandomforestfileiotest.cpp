@@ -221,11 +221,19 @@ namespace
 
   TEST_F(RandomForestFileIOTest, AnHdf5NameGetsTheSameFile)
   {
-    // No writer claims ".hdf5" for a classifier, so the facade falls back to the forest writer.
+    // The writer lists ".hdf5" besides ".forest": the facade uses a writer only for its own
+    // extensions, and the serializer and the image-folder training save forests as ".hdf5".
     auto classifier = TrainedClassifier(5);
     vexo::IOUtil::Save(classifier, this->Path("a.forest").string());
     vexo::IOUtil::Save(classifier, this->Path("a.hdf5").string());
     EXPECT_EQ(Bytes(this->Path("a.forest")), Bytes(this->Path("a.hdf5")));
+    EXPECT_EQ(".hdf5", vexo::IOUtil::WriterExtension(this->Path("a.hdf5").string()));
+    // Other names are refused, and the reader still takes ".forest" files only.
+    EXPECT_EQ("no writer for the extension \".nrrd\" accepts it", vexo::IOUtil::WriterProblem(classifier, this->Path("a.nrrd").string()));
+    EXPECT_EQ("no writer for the extension \".h5\"", vexo::IOUtil::WriterProblem(classifier, this->Path("a.h5").string()));
+    EXPECT_THAT([&] { vexo::IOUtil::Load(this->Path("a.hdf5").string()); },
+                ::testing::ThrowsMessage<vexo::Exception>(HasSubstr("no reader for the extension \".hdf5\"")));
+    EXPECT_FALSE(fs::exists(this->Path("a.nrrd")));
   }
 
   TEST_F(RandomForestFileIOTest, TreeWeightsAreStoredAsOneRow)

@@ -252,8 +252,9 @@ namespace vexo
   namespace
   {
     /** The writers Save may use for `data` at `path`, best first: those of the path's extension
-     *  that take the data, else those that take it whatever the name. When there is none,
-     *  `problem` says why (the text after the path in Save's message). */
+     *  that take the data. A writer whose check looks at the data only is still asked only for its
+     *  own extensions: a planar figure saved as "f.nrrd" would otherwise be XML under an image's
+     *  name. When there is none, `problem` says why (the text after the path in Save's message). */
     std::vector<Candidate<IFileWriter>> WriterCandidates(const BaseData *data, const std::string &path, std::string &problem)
     {
       bool anyMatched = false;
@@ -270,12 +271,6 @@ namespace vexo
         prepare,
         anyMatched,
         refusals);
-      // No writer of this extension takes the data: a writer that takes it whatever the name may.
-      if (candidates.empty())
-      {
-        bool anyWriter = false;
-        candidates = Candidates<IFileWriter>([](const IFileWriter &, std::string &) { return true; }, prepare, anyWriter, refusals);
-      }
       if (candidates.empty())
         problem = "no writer for " + ExtensionText(path) + (anyMatched ? " accepts it" + refusals : std::string());
       return candidates;
@@ -298,12 +293,13 @@ namespace vexo
     IFileWriter &writer = *candidates.front().clone;
 
     const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code error;
-    if (const std::string problem = SpecialFileProblem(folder.string(), fs::file_type::directory); !problem.empty())
-      vexoThrow() << "Cannot save \"" << path << "\": \"" << folder.string() << "\" " << problem;
-    if (!fs::is_directory(folder, error))
+    const FolderCheck check = CheckFolderOfFile(path);
+    const fs::path &folder = check.folder;
+    if (check.missing)
       vexoThrow() << "Cannot save \"" << path << "\": the folder \"" << folder.string() << "\" does not exist";
+    if (!check.problem.empty())
+      vexoThrow() << "Cannot save \"" << path << "\": \"" << folder.string() << "\" " << check.problem;
+    std::error_code error;
 
     const fs::path temporary = MakeTemporaryFolder(folder, path);
     const fs::path written = temporary / target.filename();

@@ -39,12 +39,16 @@ namespace vexo
 
     std::string NotRegularText(mode_t mode) { return "is not a regular file (" + FileKindText(KindOfMode(mode)) + ")"; }
 
-    /** The status of `path`, links followed; false with `problem` set when there is none. */
-    bool StatusOf(const std::string &path, struct stat &status, std::string &problem)
+    /** The status of `path`, links followed; false with `problem` set when there is none, and
+     *  `missing` when nothing is there. */
+    bool StatusOf(const std::string &path, struct stat &status, std::string &problem, bool *missing = nullptr)
     {
       if (::stat(path.c_str(), &status) == 0)
         return true;
-      problem = errno == ENOENT || errno == ENOTDIR ? std::string("does not exist") : SystemReason("cannot be examined: ");
+      const bool nothing = errno == ENOENT || errno == ENOTDIR;
+      problem = nothing ? std::string("does not exist") : SystemReason("cannot be examined: ");
+      if (missing != nullptr)
+        *missing = nothing;
       return false;
     }
 
@@ -128,13 +132,24 @@ namespace vexo
     return ProblemOf(path, notRegular);
   }
 
-  std::string FolderProblem(const std::string &path)
+  std::string FolderProblem(const std::string &path) { return CheckFolder(path).problem; }
+
+  FolderCheck CheckFolder(const std::string &path)
   {
+    FolderCheck check;
+    check.folder = path;
     struct stat status;
-    std::string problem;
-    if (!StatusOf(path, status, problem))
-      return problem;
-    return S_ISDIR(status.st_mode) ? std::string() : "is not a folder (" + FileKindText(KindOfMode(status.st_mode)) + ")";
+    if (!StatusOf(path, status, check.problem, &check.missing))
+      return check;
+    if (!S_ISDIR(status.st_mode))
+      check.problem = "is not a folder (" + FileKindText(KindOfMode(status.st_mode)) + ")";
+    return check;
+  }
+
+  FolderCheck CheckFolderOfFile(const std::string &path)
+  {
+    const fs::path parent = fs::path(path).parent_path();
+    return CheckFolder(parent.empty() ? std::string(".") : parent.string());
   }
 
   std::string SpecialFileKind(const std::string &path)

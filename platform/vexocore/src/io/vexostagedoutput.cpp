@@ -108,10 +108,10 @@ namespace vexo
     if (m_State->finished)
       vexoThrow() << "Cannot write \"" << target << "\": the outputs were published or given up already";
     std::error_code error;
-    if (const std::string problem = SpecialFileProblem(folder.string(), fs::file_type::directory); !problem.empty())
-      vexoThrow() << "Cannot write \"" << target << "\": \"" << folder.string() << "\" " << problem;
-    if (!fs::is_directory(folder, error))
+    if (const FolderCheck check = CheckFolderOfFile(target); check.missing)
       vexoThrow() << "Cannot write \"" << target << "\": the folder \"" << folder.string() << "\" does not exist";
+    else if (!check.problem.empty())
+      vexoThrow() << "Cannot write \"" << target << "\": \"" << folder.string() << "\" " << check.problem;
     if (fs::is_directory(path, error))
       vexoThrow() << "Cannot write \"" << target << "\": it is a folder";
     const std::size_t longest = LongestName(folder);

@@ -3,6 +3,7 @@
 
 #include "smalltooltesthelpers.h"
 #include "vexoioutil.h"
+#include "vexoplanarfigure.h"
 #include "vexosurface.h"
 #include "vexotestparametername.h"
 
@@ -112,6 +113,33 @@ namespace
       mesh->GetPolys()->GetCellAtId(t, count, ids);
       EXPECT_EQ(triangles[t], std::vector<vtkIdType>(ids, ids + count)) << "triangle " << t;
     }
+  }
+
+  using Dicom2NrrdPlanarFigure = SmallToolTest;
+
+  TEST_F(Dicom2NrrdPlanarFigure, WritesAPlanarFigureAsAPlanarFigureFile)
+  {
+    std::ofstream(Path("in/figure.pf")) << TriangleFigureFile;
+    const auto run = Run(DICOM2NRRD_PROGRAM, {"-i", "in/figure.pf", "-o", "out/copy.pf"});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ((std::vector<std::string>{"copy.pf"}), [&] {
+      std::vector<std::string> names;
+      for (const auto &[name, content] : Snapshot(Path("out")))
+        names.push_back(name);
+      return names;
+    }());
+
+    const std::vector<vexo::BaseData::Pointer> loaded = vexo::IOUtil::Load(Path("out/copy.pf").string());
+    ASSERT_EQ(1u, loaded.size());
+    const auto *figure = dynamic_cast<const vexo::PlanarFigure *>(loaded[0].GetPointer());
+    ASSERT_NE(nullptr, figure) << loaded[0]->GetNameOfClass();
+    EXPECT_EQ(3.0, figure->GetPlaneOrigin()[2]);
+    const double corners[3][2] = {{0.5, 0.5}, {5, 0.5}, {0.5, 5}};
+    ASSERT_EQ(3u, figure->GetPolygon().size());
+    for (std::size_t p = 0; p < 3; ++p)
+      for (unsigned int c = 0; c < 2; ++c)
+        EXPECT_EQ(corners[p][c], figure->GetPolygon()[p][c]) << "point " << p;
   }
 
   using Dicom2NrrdHelp = SmallToolTest;

@@ -92,6 +92,14 @@ namespace
       // A project's second object is an image, which no ".vtk" writer takes: the surface before it is not written either.
       {"dicom image of a project as vtk", Dicom, {"-i", "in/mixed.vexo", "-o", "out/p.vtk"}, "Error: Cannot write \"out/p_1.vtk\": an image cannot be written as .vtk"},
       {"dicom surface as nrrd", Dicom, {"-i", "in/square.vtk", "-o", "out/p.nrrd"}, "Error: Cannot write \"out/p.nrrd\": a surface cannot be written as .nrrd"},
+      // The planar-figure writer looks at its data only, and still writes ".pf" files only: no
+      // image reader could load a figure's XML under an image's name.
+      {"dicom planar figure as nrrd", Dicom, {"-i", "in/figure.pf", "-o", "out/p.nrrd"},
+       "Error: Cannot write \"out/p.nrrd\": a planar figure cannot be written as .nrrd"},
+      {"dicom planar figure as vtk", Dicom, {"-i", "in/figure.pf", "-o", "out/p.vtk"}, "Error: Cannot write \"out/p.vtk\": a planar figure cannot be written as .vtk"},
+      {"dicom planar figure as nii.gz", Dicom, {"-i", "in/figure.pf", "-o", "out/p.nii.gz"},
+       "Error: Cannot write \"out/p.nii.gz\": a planar figure cannot be written as .nii.gz"},
+      {"dicom planar figure as xyz", Dicom, {"-i", "in/figure.pf", "-o", "out/p.xyz"}, "Error: Cannot write \"out/p.xyz\": no writer takes the extension \".xyz\""},
 
       // Sampling. Values are checked before the input is read: the missing file is never reached.
       {"sampling rate abc", Sampling, {"-i", "in/missing.nrrd", "-o", "out/s.nrrd", "-sr", "abc"},
@@ -120,10 +128,11 @@ namespace
       std::ofstream(Path("in/notes.txt")) << "plain text, no image\n";
       std::ofstream(Path("in/points.mps")) << "<pointset version=\"1\"><timestep><point id=\"0\" x=\"1\" y=\"0\" z=\"0\"/></timestep></pointset>\n";
       std::ofstream(Path("in/square.vtk")) << SquareSurfaceFile;
+      std::ofstream(Path("in/figure.pf")) << TriangleFigureFile;
       std::ofstream(Path("in/mixed.vexo")) << "<project version=\"1\"><member file=\"square.vtk\"/><member file=\"mask.nrrd\"/></project>\n";
       fs::create_directory(Path("in/nothing"));
       // Earlier outputs of every program at the names the cases write.
-      for (const char *name : {"out/mask.nrrd", "out/a.nrrd", "out/b.nrrd", "out/p.nrrd", "out/ct.nrrd", "out/s.nrrd", "out/p.vtk"})
+      for (const char *name : {"out/mask.nrrd", "out/a.nrrd", "out/b.nrrd", "out/p.nrrd", "out/ct.nrrd", "out/s.nrrd", "out/p.vtk", "out/p.nii.gz"})
         std::ofstream(Path(name)) << "earlier output " << name << "\n";
     }
   };

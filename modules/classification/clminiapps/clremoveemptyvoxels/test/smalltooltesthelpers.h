@@ -68,6 +68,11 @@ namespace smalltooltest
   constexpr const char *SquareSurfaceFile = "# vtk DataFile Version 3.0\nsquare\nASCII\nDATASET POLYDATA\n"
                                             "POINTS 4 float\n0 0 0 1 0 0 1 1 0 0 1 0\nPOLYGONS 2 8\n3 0 1 2\n3 0 2 3\n";
 
+  /** A planar figure: the triangle (0.5 0.5) (5 0.5) (0.5 5) on the plane z = 3 of the x and y axes. */
+  constexpr const char *TriangleFigureFile = "<planarfigure version=\"1\"><plane><origin x=\"0\" y=\"0\" z=\"3\"/><axis x=\"1\" y=\"0\" z=\"0\"/>"
+                                             "<axis x=\"0\" y=\"1\" z=\"0\"/></plane><polygon><point u=\"0.5\" v=\"0.5\"/><point u=\"5\" v=\"0.5\"/>"
+                                             "<point u=\"0.5\" v=\"5\"/></polygon></planarfigure>\n";
+
   /** Every file under `folder` (the runs' stdout.txt and stderr.txt aside) with its content. */
   inline std::map<std::string, std::string> Snapshot(const fs::path &folder)
   {

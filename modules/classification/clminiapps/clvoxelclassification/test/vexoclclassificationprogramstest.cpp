@@ -290,6 +290,11 @@ Index for short file = run1 # the label of this run
     EXPECT_EQ(reports[2], reports[0]);
     EXPECT_EQ(Lines(Read("out/stats.txt.timing")).size(), 2u);
 
+    // the forest writer also writes its file under ".hdf5"
+    const vexotest::ProgramRun hdf5 = Classify({"run.ini", "+", "[General]", "Forest_Path=out/model.hdf5", "[Forest]", "Number_of_Trees=3"});
+    ASSERT_EQ(hdf5.exitCode, 0) << hdf5.err;
+    EXPECT_EQ(Read("out/model.hdf5").rfind("\x89HDF\r\n\x1a\n", 0), 0u); // the HDF5 signature
+
     // no arguments: the usage
     const vexotest::ProgramRun bare = Classify({});
     EXPECT_EQ(bare.exitCode, 1);
@@ -334,6 +339,11 @@ Index for short file = run1 # the label of this run
       {{"run.ini", "+", "[General]", "Output_Folder="}, "Error: An empty path: General::Output Folder"},
       {{"semicolon.ini"}, "Error: Invalid value \"run;1\" for \"Evaluation::Index for short file\""},
       {{"run.ini", "+", "[Evaluation]", "Statistic_output_file=nowhere/stats.txt"}, "Error: The folder does not exist: nowhere"},
+      // the forest writer writes ".forest" and ".hdf5" files only; found before anything is trained
+      {{"run.ini", "+", "[General]", "Forest_Path=out/model.nrrd"},
+       "Error: Cannot write \"out/model.nrrd\": a vigra random forest classifier cannot be written as .nrrd"},
+      {{"run.ini", "+", "[General]", "Forest_Path=out/model"},
+       "Error: Cannot write \"out/model\": a vigra random forest classifier cannot be written to a file without an extension"},
       {{"threefeatures.ini", "+", "[General]", "Do_Training=0"},
        "Error: The forest does not fit the features: out/model.forest was trained on 2 features, the list Modalities names 3"},
       {{"run.ini", "+", "[General]", "Patient_Collection=coll300.xml"},
@@ -431,9 +441,9 @@ Index for short file = run1 # the label of this run
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/blockedresult"},
        "Error: Cannot write the result collection \"out/blockedresult/result_collection.xml\": it is a folder"},
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/stats.txt"},
-       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder"},
+       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder (a regular file)"},
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/stats.txt/result"},
-       "Error: Cannot write the result collection into \"out/stats.txt/result\": \"out/stats.txt\" is not a folder"},
+       "Error: Cannot write the result collection into \"out/stats.txt/result\": \"out/stats.txt\" is not a folder (a regular file)"},
       {VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Output_Folder=out/result"},
        "Error: Cannot write \"out/result/pat2/pat2/pat2_pat2_prob1.nrrd\": it is a folder"},
       {MULTI_FOREST_PROGRAM, {"multi.ini", "+", "[Evaluation]", "Statistic_short_output_file=out/blocked"},
@@ -447,7 +457,7 @@ Index for short file = run1 # the label of this run
       {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/blockedresult"},
        "Error: Cannot write the result collection \"out/blockedresult/result_collection.xml\": it is a folder"},
       {SIMPLE_CLASSIFICATION_PROGRAM, {"-l", "coll.xml", "-c", "pat1", "-t", "pat2", "-b", "F1,F2", "-m", "GTV", "-o", "out/stats.txt"},
-       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder"},
+       "Error: Cannot write the result collection into \"out/stats.txt\": it is not a folder (a regular file)"},
     };
     for (const auto &c : cases)
     {

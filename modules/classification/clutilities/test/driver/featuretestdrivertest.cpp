@@ -183,12 +183,15 @@ namespace
 
   TEST_F(FeatureTestDriver, FailedWriteOfTheTableIsAnErrorAndKeepsTheEarlierTable)
   {
+    // A device is no table: refused before anything is appended, naming what it is.
     if (fs::exists("/dev/full"))
     {
       const RunResult full = Run(FEATURE_TEST_DRIVER_WITH_PROBE_PROGRAM,
                                  {"-i", "image.nrrd", "-m", "mask.nrrd", "-o", "/dev/full", "--probe-feature"});
       EXPECT_NE(full.exitCode, 0);
-      EXPECT_NE(full.err.find("Could not write the feature table \"/dev/full\""), std::string::npos) << full.err;
+      EXPECT_NE(full.err.find("Cannot open the feature table \"/dev/full\" for appending: it is not a regular file (a character device)"),
+                std::string::npos)
+        << full.err;
     }
 
     vexotest::SmallFileSystem disk(m_Root / "disk", 64 * 1024);

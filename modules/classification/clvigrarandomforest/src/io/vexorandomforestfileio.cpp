@@ -66,13 +66,18 @@ namespace vexo
     CustomMimeType mimeType(name);
     mimeType.SetComment(Description);
     mimeType.SetCategory("Vigra Random Forest File");
-    mimeType.AddExtension("forest");
-    AbstractFileWriter::SetMimeTypePrefix(name);
-    AbstractFileWriter::SetMimeType(mimeType);
-    this->SetWriterDescription(Description);
+    mimeType.AddExtension(ForestExtension);
     AbstractFileReader::SetMimeTypePrefix(name);
     AbstractFileReader::SetMimeType(mimeType);
     this->SetReaderDescription(Description);
+    // The facade uses a writer only with the extensions it lists. A forest file is an HDF5 file,
+    // and forests are saved under ".hdf5" too (the scene serializer, the image-folder training), so
+    // the writer lists both; the reader takes ".forest" files only.
+    CustomMimeType writerMimeType = mimeType;
+    writerMimeType.AddExtension(Hdf5Extension);
+    AbstractFileWriter::SetMimeTypePrefix(name);
+    AbstractFileWriter::SetMimeType(writerMimeType);
+    this->SetWriterDescription(Description);
     this->RegisterService(us::GetModuleContext());
   }
 
