@@ -86,25 +86,23 @@ namespace vexo
         return errno == 0;
       }
 
-      /** The lines of a text header from the start of the file; `last` says which line ends it. */
-      template <class Last>
-      std::vector<std::string> HeaderLines(const std::string &path, Last last)
+      /** Hands the lines of a text header to `visit` from the start of the file until `visit`
+       *  returns false or the file ends (a last line without its end too). Lines end at "\n" (a
+       *  "\r" before it is dropped). No length stops the reading: the libraries read a header
+       *  however long it is, so a check that stopped early would pass what lies beyond. */
+      template <class Visit>
+      void ForEachHeaderLine(const std::string &path, Visit visit)
       {
         RegularFileStream file(path);
         if (!file)
           throw CheckFailure() << "the file " << file.Problem();
-        std::vector<std::string> lines;
-        std::size_t read = 0;
-        for (std::string line; read < MaximumHeaderBytes && std::getline(file, line);)
+        for (std::string line; std::getline(file, line);)
         {
-          read += line.size() + 1;
           if (!line.empty() && line.back() == '\r')
             line.pop_back();
-          lines.push_back(line);
-          if (last(line))
-            break;
+          if (!visit(line))
+            return;
         }
-        return lines;
       }
 
       bool SameFile(const fs::path &a, const fs::path &b)
@@ -360,7 +358,11 @@ namespace vexo
     void CheckNrrdHeaderText(const std::string &path)
     {
       // NrrdIO opens the data files already in its header pass: a named pipe among them would block it.
-      const std::vector<std::string> lines = HeaderLines(path, [](const std::string &l) { return l.empty(); });
+      std::vector<std::string> lines;
+      ForEachHeaderLine(path, [&lines](const std::string &line) {
+        lines.push_back(line);
+        return !line.empty();
+      });
       std::vector<std::string> dataFiles;
       for (std::size_t n = 0; n < lines.size(); ++n)
       {
@@ -410,8 +412,9 @@ namespace vexo
     void CheckMetaImageHeaderText(const std::string &path)
     {
       long long dimensions = -1;
-      for (const std::string &line : HeaderLines(path, [](const std::string &l) { return l.rfind("ElementDataFile", 0) == 0; }))
-      {
+      ForEachHeaderLine(path, [&](const std::string &line) {
+        // MetaIO reads the header up to the field that names the data file.
+        const bool last = line.rfind("ElementDataFile", 0) == 0;
         // MetaIO copies a field's name (the text before "=" or ":", or a whole line without
         // either) into a buffer of 255 characters.
         const std::string name = Trimmed(line.substr(0, line.find_first_of("=:")));
@@ -420,7 +423,7 @@ namespace vexo
                       << MetaIONameLength - 1 << ")";
         const auto equals = line.find('=');
         if (equals == std::string::npos)
-          continue;
+          return !last;
         const std::string key = Trimmed(line.substr(0, equals));
         const std::string value = Trimmed(line.substr(equals + 1));
         // And it copies the values of these fields into buffers of 255 characters.
@@ -457,7 +460,8 @@ namespace vexo
           if (!words.empty() && words[0].find('%') != std::string::npos)
             CheckNumberPattern(words[0]);
         }
-      }
+        return !last;
+      });
     }
 
     void CheckNiftiHeader(const std::string &path)
@@ -627,7 +631,12 @@ namespace vexo
       /** The lines of a Stimulate header (".spr"), text throughout. */
       std::vector<std::string> StimulateHeaderLines(const std::string &path)
       {
-        return HeaderLines(path, [](const std::string &) { return false; });
+        std::vector<std::string> lines;
+        ForEachHeaderLine(path, [&lines](const std::string &line) {
+          lines.push_back(line);
+          return true;
+        });
+        return lines;
       }
 
       /** A line as ITK's Stimulate reader parses it: a C string, which ends at its first NUL. */
