@@ -133,6 +133,10 @@ Index for short file = run1
     WriteText(folder / "fifoproject.vexo", "<project version=\"1\"><member file=\"fifo.nrrd\"/><member file=\"labels.nrrd\"/></project>\n");
     WriteText(folder / "coll.xml", Collection("pat1/F1.nrrd"));
     WriteText(folder / "linked.xml", Collection("pat1/fifo.nrrd"));
+    // A label-set image is a NRRD file read by a reader of its own, which checks the header's data
+    // files as the NRRD reader does; the field's name here is in another case than NrrdIO writes it.
+    WriteText(folder / "pat1" / "F1.lset", "NRRD0004\ntype: short\ndimension: 3\nsizes: 8 8 8\nendian: little\nencoding: raw\nData File: fifo.raw\n");
+    WriteText(folder / "lset.xml", Collection("pat1/F1.lset"));
     WriteText(folder / "run.ini", Configuration);
     WriteText(folder / "forests.ini", "{Forests}\nmodel.forest\n");
     WriteText(folder / "fifoforests.ini", "{Forests}\nfifo.forest\n");
@@ -183,6 +187,7 @@ Index for short file = run1
       add(program, "Patient Collection", with({"[General]", "Patient_Collection=fifo.xml"}), "fifo.xml");
       add(program, "Patient Test Collection", with({"[General]", "Patient_Test_Collection=fifo.xml"}), "fifo.xml");
       add(program, "an image of the collection", with({"[General]", "Patient_Collection=linked.xml"}), "pat1/fifo.nrrd");
+      add(program, "the data file of a label-set image of the collection", with({"[General]", "Patient_Collection=lset.xml"}), "pat1/fifo.raw");
       add(program, "Statistic output file", with({"[Evaluation]", "Statistic_output_file=fifo.txt"}), "fifo.txt");
       add(program, "timing file", with({"[Evaluation]", "Statistic_output_file=stats.txt"}), "stats.txt.timing");
       add(program, "Statistic short output file", with({"[Evaluation]", "Statistic_short_output_file=fifo.csv"}), "fifo.csv");

@@ -86,25 +86,45 @@ namespace vexo
         return errno == 0;
       }
 
-      /** The lines of a text header from the start of the file; `last` says which line ends it. */
-      template <class Last>
-      std::vector<std::string> HeaderLines(const std::string &path, Last last)
+      /** Where the lines of a text header end: at "\n" (a "\r" before it is dropped), as MetaIO and
+       *  ITK's Stimulate reader read them, or also at a "\r" alone, as NrrdIO reads them. */
+      enum class LineEnds
+      {
+        Newline,
+        NewlineOrReturn
+      };
+
+      /** Hands the lines of a text header to `visit` from the start of the file until `visit`
+       *  returns false or the file ends (a last line without its end too). No length stops the
+       *  reading: the libraries read a header however long it is, so a check that stopped early
+       *  would pass what lies beyond. */
+      template <class Visit>
+      void ForEachHeaderLine(const std::string &path, LineEnds ends, Visit visit)
       {
         RegularFileStream file(path);
         if (!file)
           throw CheckFailure() << "the file " << file.Problem();
-        std::vector<std::string> lines;
-        std::size_t read = 0;
-        for (std::string line; read < MaximumHeaderBytes && std::getline(file, line);)
+        std::streambuf &buffer = *file.rdbuf();
+        std::string line;
+        for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc())
         {
-          read += line.size() + 1;
-          if (!line.empty() && line.back() == '\r')
+          if (c != '\n' && (c != '\r' || ends == LineEnds::Newline))
+          {
+            line.push_back(static_cast<char>(c));
+            continue;
+          }
+          if (c == '\r' && buffer.sgetc() == '\n')
+            buffer.sbumpc();
+          if (c == '\n' && !line.empty() && line.back() == '\r')
             line.pop_back();
-          lines.push_back(line);
-          if (last(line))
-            break;
+          if (!visit(line))
+            return;
+          line.clear();
         }
-        return lines;
+        if (ends == LineEnds::Newline && !line.empty() && line.back() == '\r')
+          line.pop_back();
+        if (!line.empty())
+          visit(line);
       }
 
       bool SameFile(const fs::path &a, const fs::path &b)
@@ -357,61 +377,123 @@ namespace vexo
                     << "\" must hold exactly one whole-number conversion (such as %03d) and no other";
     }
 
+    namespace
+    {
+      /** Whether the text before a NRRD line's colon names the data file field: NrrdIO takes
+       *  "data file" and "datafile" in any case. Blanks are left out here too (NrrdIO refuses a
+       *  line with them), so that no spelling it takes is missed. */
+      bool IsNrrdDataFileField(const std::string &identifier)
+      {
+        std::string letters;
+        for (const char c : identifier)
+          if (c != ' ' && c != '\t')
+            letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return letters == "datafile";
+      }
+
+      /** NrrdIO's test whether a data file field numbers its files: its first "%" that is not
+       *  part of "%%" is followed by digits and "d". */
+      bool NrrdNumbersDataFiles(const std::string &value)
+      {
+        for (std::size_t i = value.find('%'); i != std::string::npos; i = value.find('%', i))
+        {
+          if (i + 1 < value.size() && value[i + 1] == '%')
+          {
+            i += 2;
+            continue;
+          }
+          std::size_t j = i + 1;
+          while (j < value.size() && std::isdigit(static_cast<unsigned char>(value[j])))
+            ++j;
+          return j < value.size() && value[j] == 'd';
+        }
+        return false;
+      }
+
+      /** The names NrrdIO opens for numbered data files, walked as NrrdIO walks them: from `first`
+       *  by `step` while not past `last`, in the numbers of an int. Empty for a range that NrrdIO
+       *  refuses itself before it opens anything: one that numbers no file (NrrdIO also counts the
+       *  files and wants one for each piece of the image). */
+      std::vector<std::string> NrrdNumberedNames(const std::string &pattern, int first, int last, int step)
+      {
+        // NrrdIO refuses a step of 0, and a range whose end the step leads away from, in ints:
+        // (last - first) * step < 0, both wrapping around as the machine's ints do.
+        const auto wrapped = [](long long value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); };
+        if (step == 0 || wrapped(static_cast<long long>(wrapped(static_cast<long long>(last) - first)) * step) < 0 ||
+            (step > 0 ? first > last : first < last))
+          return {};
+        const long long count = (static_cast<long long>(last) - first) / step + 1;
+        // NrrdIO counts its files by adding the step to an int until it passes `last`; where that
+        // sum leaves the int's numbers, it wraps around and the count never ends.
+        const long long next = first + count * step;
+        if (next > std::numeric_limits<int>::max() || next < std::numeric_limits<int>::min())
+          throw CheckFailure() << "the data file pattern \"" << pattern << "\" numbers files from " << first << " to " << last
+                               << " in steps of " << step << ", which the NRRD reader counts without end";
+        if (count > MaximumDataFiles)
+          throw CheckFailure() << "the data file pattern \"" << pattern << "\" numbers " << count << " files (from " << first << " to "
+                               << last << " in steps of " << step << "), more than the " << MaximumDataFiles
+                               << " data files a header may name";
+        return NumberedNames(pattern, first, last, step);
+      }
+    } // namespace
+
     void CheckNrrdHeaderText(const std::string &path)
     {
-      // NrrdIO opens the data files already in its header pass: a named pipe among them would block it.
-      const std::vector<std::string> lines = HeaderLines(path, [](const std::string &l) { return l.empty(); });
-      std::vector<std::string> dataFiles;
-      for (std::size_t n = 0; n < lines.size(); ++n)
-      {
-        const std::string &line = lines[n];
+      // NrrdIO opens the data files a header names already in its header pass: a named pipe among
+      // them would block it. So the header is read as NrrdIO reads it, and more widely where that
+      // costs no more than the refusal of a pipe: lines end at "\n", "\r\n" or "\r"; each is a C
+      // string (it ends at a NUL); the header ends at its first empty line, however far into the
+      // file; a name stands as it is written, blanks after it too, and is also looked at without them.
+      const auto refuseSpecial = [&path](const std::string &name) {
+        if (!name.empty())
+          RefuseSpecialFile(DataFilePath(path, name), "the data file");
+      };
+      bool inHeader = true, list = false;
+      ForEachHeaderLine(path, LineEnds::NewlineOrReturn, [&](const std::string &text) {
+        const std::string line = text.substr(0, text.find('\0'));
+        if (list)
+        {
+          // After "LIST" NrrdIO takes every line to the end of the file as a name, empty ones too.
+          refuseSpecial(line);
+          refuseSpecial(Trimmed(line));
+        }
+        if (!inHeader)
+          return true;
+        if (text.empty())
+        {
+          inHeader = false;
+          return list;
+        }
         const auto colon = line.find(':');
-        if (line.empty() || line[0] == '#' || colon == std::string::npos)
-          continue;
-        const std::string key = line.substr(0, colon);
-        if (key != "data file" && key != "datafile")
-          continue;
-        const std::string value = Trimmed(line.substr(colon + 1));
-        const std::vector<std::string> words = Words(value);
-        if (words.empty())
-          continue;
-        if (words[0].find('%') != std::string::npos)
-        {
-          CheckNumberPattern(words[0]);
-          long long first = 0, last = 0, step = 0;
-          if (words.size() >= 4 && ReadWholeNumber(words[1], first) && ReadWholeNumber(words[2], last) && ReadWholeNumber(words[3], step))
-          {
-            try
-            {
-              const std::vector<std::string> names = NumberedNames(words[0], first, last, step);
-              dataFiles.insert(dataFiles.end(), names.begin(), names.end());
-            }
-            catch (const CheckFailure &)
-            {
-              // A range that numbers no files is NrrdIO's to refuse, with its own reason.
-            }
-          }
-        }
-        else if (value.compare(0, 4, "LIST") == 0)
-        {
-          // The names follow, one a line, to the end of the header.
-          for (std::size_t k = n + 1; k < lines.size(); ++k)
-            if (!Trimmed(lines[k]).empty())
-              dataFiles.push_back(Trimmed(lines[k]));
-          break;
-        }
-        else
-          dataFiles.push_back(value);
-      }
-      for (const std::string &name : dataFiles)
-        RefuseSpecialFile(DataFilePath(path, name), "the data file");
+        if (line[0] == '#' || colon == std::string::npos || !IsNrrdDataFileField(line.substr(0, colon)))
+          return true;
+        // NrrdIO skips the blanks after the colon; the rest of the line is the value.
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        refuseSpecial(value);
+        refuseSpecial(Trimmed(value));
+        if (value.compare(0, 4, "LIST") == 0)
+          list = true;
+        // "<pattern> <first> <last> <step> [<sub-dimension>]": NrrdIO's pattern ends at the first
+        // blank, and scanf reads the numbers after it.
+        const std::string pattern = value.substr(0, value.find_first_of(" \t"));
+        if (pattern.find('%') != std::string::npos)
+          CheckNumberPattern(pattern);
+        int first = 0, last = 0, step = 0;
+        if ((pattern.find('%') != std::string::npos || NrrdNumbersDataFiles(value)) &&
+            std::sscanf(value.c_str() + pattern.size(), "%d %d %d", &first, &last, &step) == 3)
+          for (const std::string &name : NrrdNumberedNames(pattern, first, last, step))
+            refuseSpecial(name);
+        return true;
+      });
     }
 
     void CheckMetaImageHeaderText(const std::string &path)
     {
       long long dimensions = -1;
-      for (const std::string &line : HeaderLines(path, [](const std::string &l) { return l.rfind("ElementDataFile", 0) == 0; }))
-      {
+      ForEachHeaderLine(path, LineEnds::Newline, [&](const std::string &line) {
+        // MetaIO reads the header up to the field that names the data file.
+        const bool last = line.rfind("ElementDataFile", 0) == 0;
         // MetaIO copies a field's name (the text before "=" or ":", or a whole line without
         // either) into a buffer of 255 characters.
         const std::string name = Trimmed(line.substr(0, line.find_first_of("=:")));
@@ -420,7 +502,7 @@ namespace vexo
                       << MetaIONameLength - 1 << ")";
         const auto equals = line.find('=');
         if (equals == std::string::npos)
-          continue;
+          return !last;
         const std::string key = Trimmed(line.substr(0, equals));
         const std::string value = Trimmed(line.substr(equals + 1));
         // And it copies the values of these fields into buffers of 255 characters.
@@ -457,7 +539,8 @@ namespace vexo
           if (!words.empty() && words[0].find('%') != std::string::npos)
             CheckNumberPattern(words[0]);
         }
-      }
+        return !last;
+      });
     }
 
     void CheckNiftiHeader(const std::string &path)
@@ -627,7 +710,12 @@ namespace vexo
       /** The lines of a Stimulate header (".spr"), text throughout. */
       std::vector<std::string> StimulateHeaderLines(const std::string &path)
       {
-        return HeaderLines(path, [](const std::string &) { return false; });
+        std::vector<std::string> lines;
+        ForEachHeaderLine(path, LineEnds::Newline, [&lines](const std::string &line) {
+          lines.push_back(line);
+          return true;
+        });
+        return lines;
       }
 
       /** A line as ITK's Stimulate reader parses it: a C string, which ends at its first NUL. */
