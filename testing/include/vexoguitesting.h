@@ -1,12 +1,13 @@
 #ifndef VEXOGUITESTING_H
 #define VEXOGUITESTING_H
 
-// What the GUI tests share: widget lookup by object name, a catcher of modal message boxes and
-// screenshots in the build folder. The tests' main (VexoGuiTesting) makes the QApplication, off
+// What the GUI tests share: widget lookup by object name, a catcher of modal message boxes,
+// screenshots in the build folder and the texts a widget paints. The tests' main (VexoGuiTesting) makes the QApplication, off
 // screen unless QT_QPA_PLATFORM is set.
 
 #include <QApplication>
 #include <QObject>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 /** GoogleTest prints a QString (and so a QStringList) as its text, not as UTF-16 code units. */
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -59,6 +61,18 @@ namespace vexotest
 
   /** The size of the PNG picture at `path`; an invalid size when it is no PNG. */
   QSize PngSize(const std::string &path);
+
+  /** A text as a widget paints it: the characters drawn, shortened as they are shown, and the
+   *  start of their baseline in the widget's coordinates. */
+  struct PaintedText
+  {
+    QString text;
+    QPointF at;
+  };
+
+  /** What `widget` itself (not its children) paints as text when it is drawn at its present size,
+   *  in the order it draws it; the view of an item view paints its visible cells. */
+  std::vector<PaintedText> PaintedTexts(QWidget *widget);
 } // namespace vexotest
 
 #endif

@@ -53,6 +53,9 @@ namespace veltra
     struct OpenView;
     class SelectionService;
     void RebuildViewsMenu();
+    /** The first view on the right leaves the left column the width its views prefer and takes
+     *  the rest of the window. */
+    void NarrowLeftColumn(QDockWidget *rightDock);
     void CloseView(const QString &viewId);
 
     ExtensionRegistry *m_Registry;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QList>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -252,11 +253,35 @@ namespace veltra
     this->addDockWidget(area, dock);
     if (neighbour != nullptr)
       this->tabifyDockWidget(neighbour, dock);
+    else if (area == Qt::RightDockWidgetArea)
+      this->NarrowLeftColumn(dock);
     dock->show();
     dock->raise();
     m_Views.push_back(std::make_unique<OpenView>(OpenView{viewId, part, dock}));
     Guarded("SetFocus", viewId, [&] { part->SetFocus(); });
     return part;
+  }
+
+  void WorkbenchWindow::NarrowLeftColumn(QDockWidget *rightDock)
+  {
+    // Without a central widget the window shares its width evenly between the two dock areas,
+    // which gives the data manager half of it.
+    QList<QDockWidget *> docks;
+    QList<int> widths;
+    int left = 0;
+    for (const auto &open : m_Views)
+      if (this->dockWidgetArea(open->dock) == Qt::LeftDockWidgetArea && !open->dock->isHidden())
+      {
+        docks.append(open->dock);
+        left = std::max(left, open->dock->sizeHint().width());
+      }
+    if (docks.isEmpty())
+      return;
+    for (int i = 0; i < docks.size(); ++i)
+      widths.append(left);
+    docks.append(rightDock);
+    widths.append(std::max(this->width() - left, 1));
+    this->resizeDocks(docks, widths, Qt::Horizontal);
   }
 
   IViewPart::Pointer WorkbenchWindow::FindView(const QString &viewId) const

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QFontMetrics>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "vexocoreimage.h"
+#include "vexoguitesting.h"
 #include "vexolabelsetimage.h"
 #include "vexonodepredicatedatatype.h"
 
@@ -135,5 +139,48 @@ namespace
     QvexoDataStorageComboBox following(scene.storage, scene.isImage, nullptr, true);
     scene.storage->Add(Node("MR", vexo::Image::New()));
     EXPECT_EQ(Selected(following), "MR");
+  }
+
+  TEST(QvexoDataStorageComboBox, ALongNameIsShortenedInTheMiddleInsteadOfWideningTheBox)
+  {
+    Scene scene;
+    const QSize hint = scene.images->sizeHint();
+    const QSize minimum = scene.images->minimumSizeHint();
+    // 70 characters: wider than the 16 the box leaves room for.
+    const QString name = QStringLiteral("KmeansTest_T1UCharRaw resampled to 1 mm, bias field corrected, masked.");
+    ASSERT_EQ(name.size(), 70);
+    scene.storage->Add(Node(name.toStdString(), vexo::Image::New()));
+    EXPECT_EQ(scene.images->sizeHint(), hint) << "a name listed later";
+    EXPECT_EQ(scene.images->minimumSizeHint(), minimum);
+    QvexoDataStorageComboBox box(scene.storage, scene.isImage);
+    EXPECT_EQ(box.sizeHint(), hint) << "a name listed at construction";
+    EXPECT_EQ(box.minimumSizeHint(), minimum);
+
+    // Selected in a box of 200 pixels: its start and end around one ellipsis, within the box.
+    box.resize(200, hint.height());
+    box.setCurrentIndex(2);
+    std::vector<vexotest::PaintedText> painted = vexotest::PaintedTexts(&box);
+    ASSERT_EQ(painted.size(), 1u);
+    const QString shown = painted[0].text;
+    const int ellipsis = shown.indexOf(QChar(0x2026));
+    ASSERT_GT(ellipsis, 0) << shown.toStdString();
+    EXPECT_EQ(shown.count(QChar(0x2026)), 1);
+    EXPECT_TRUE(name.startsWith(shown.left(ellipsis)));
+    EXPECT_TRUE(name.endsWith(shown.mid(ellipsis + 1)));
+    EXPECT_GT(shown.size() - 1 - ellipsis, 0) << "the end of the name shows too";
+    EXPECT_LT(QFontMetrics(box.font()).horizontalAdvance(shown), 200);
+    EXPECT_EQ(box.toolTip(), name);
+    EXPECT_EQ(box.itemData(2, Qt::ToolTipRole).toString(), name);
+    EXPECT_EQ(box.view()->textElideMode(), Qt::ElideMiddle) << "the list shortens the names alike";
+
+    // A name that fits is shown whole; a renamed node's tooltip follows.
+    box.setCurrentIndex(0);
+    painted = vexotest::PaintedTexts(&box);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0].text, QStringLiteral("CT"));
+    scene.ct->SetName("CT, 2 mm");
+    scene.storage->Modified();
+    EXPECT_EQ(box.toolTip(), QStringLiteral("CT, 2 mm"));
+    EXPECT_EQ(box.itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("CT, 2 mm"));
   }
 } // namespace

@@ -1,6 +1,7 @@
 #ifndef VEXOWORKBENCH_H
 #define VEXOWORKBENCH_H
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,8 @@ namespace vexo
    *  "org.vexo.orvane.core.helper" with the algorithm browser, is vexoorvanecorehelper.h's). */
   constexpr const char *CommonPluginId = "org.vexo.gui.qt.common";
   constexpr const char *DataManagerPluginId = "org.vexo.gui.qt.datamanager";
+  /** The size VexoWorkbench opens its window at. */
+  constexpr QSize WorkbenchWindowSize(1280, 960);
 
   /** The desktop application without its event loop: the plug-in framework with the built-in
    *  plug-ins, the registry of the started plug-ins' declarations, and the workbench window (not

@@ -243,7 +243,7 @@ namespace
         throw vexo::ProgramFailure(UnknownViewText, Detail("open", "view", *viewId));
 
       veltra::WorkbenchWindow &window = workbench.GetWindow();
-      window.resize(1280, 960);
+      window.resize(vexo::WorkbenchWindowSize);
       window.show();
       if (viewId && window.ShowView(QString::fromStdString(*viewId)).IsNull() && screenshotFolder)
         throw vexo::ProgramFailure(ViewNotOpenedText, Detail("open", "view", *viewId));

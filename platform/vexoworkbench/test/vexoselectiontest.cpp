@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -236,6 +237,35 @@ namespace
     QTRY_VERIFY(window.FindView(listener).IsNull());
     EXPECT_TRUE(WidgetsAliveAtDestruction);
     EXPECT_EQ(window.GetOpenViewIds(), QStringList{DataManagerId});
+  }
+
+  TEST_F(SelectionTest, TheFirstViewOnTheRightLeavesTheDataManagerItsPreferredWidth)
+  {
+    DeclareTestParts(*workbench);
+    veltra::WorkbenchWindow &window = workbench->GetWindow();
+    window.resize(vexo::WorkbenchWindowSize);
+    QApplication::processEvents();
+    QDockWidget *manager = window.GetViewDock(DataManagerId);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->width(), window.width()) << "alone, the data manager takes the window";
+
+    // Without the narrowing the window would share its width evenly between the two.
+    ASSERT_TRUE(OpenView(QStringLiteral("org.vexo.test.listener")).IsNotNull());
+    QDockWidget *view = window.GetViewDock(QStringLiteral("org.vexo.test.listener"));
+    const int separator = window.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &window);
+    EXPECT_LE(manager->width(), manager->sizeHint().width());
+    EXPECT_GE(manager->width(), manager->sizeHint().width() - separator);
+    EXPECT_EQ(manager->width() + separator + view->width(), window.width());
+
+    // A second view is tabbed with the first and changes no width, nor one the user chose.
+    window.resizeDocks({manager}, {400}, Qt::Horizontal);
+    QApplication::processEvents();
+    const int chosen = manager->width();
+    ASSERT_GT(chosen, manager->sizeHint().width());
+    ASSERT_TRUE(OpenView(QStringLiteral("org.vexo.test.publisher")).IsNotNull());
+    QApplication::processEvents();
+    EXPECT_EQ(manager->width(), chosen);
+    EXPECT_EQ(window.tabifiedDockWidgets(view), QList<QDockWidget *>{window.GetViewDock(QStringLiteral("org.vexo.test.publisher"))});
   }
 
   TEST_F(SelectionTest, ThrowingCreateQtPartControlIsLoggedAndTheWorkbenchRunsOn)

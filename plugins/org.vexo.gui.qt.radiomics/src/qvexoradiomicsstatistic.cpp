@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,7 +25,11 @@
 
 namespace
 {
-  /** A name cell: its tooltip shows the whole name when the column elides it. */
+  constexpr QChar Ellipsis(0x2026);
+  /** Between a feature's class prefix (class name, parameters) and its own name. */
+  const QLatin1String PrefixEnd("::");
+
+  /** A name cell: its tooltip shows the whole name when the column shortens it. */
   QTableWidgetItem *NameItem(const QString &name)
   {
     auto *item = new QTableWidgetItem(name);
@@ -29,42 +37,169 @@ namespace
     return item;
   }
 
-  /** Widths that show the table without a horizontal scroll bar: the image and mask names up to a
-   *  quarter of the viewport each, the values as wide as the widest, the feature names the rest; no
-   *  column narrower than its header. Names beyond their width are elided in the middle. */
-  void FitColumns(QTableWidget *table)
+  /**
+   * A feature name as its column shows it in `room` pixels. Names of one class differ after their
+   * prefix (the class name and encoded parameters, up to the last "::"), so the prefix gives way
+   * first, from its end: "Volumetric Fe…::Volume (mesh based)"; its start, which tells a slice-wise
+   * mean from a variance, stays longest. Where the feature's own name does not fit after an
+   * ellipsis, that name is shortened in the middle.
+   */
+  QString ShownFeatureName(const QString &name, const QFont &font, int room)
   {
-    QHeaderView *header = table->horizontalHeader();
+    // Measured as the style lays the text out, in fractions of a pixel: whole pixels per piece
+    // could add up to a text the style then shortens once more.
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(name) <= room)
+      return name;
+    const int split = name.lastIndexOf(PrefixEnd);
+    if (split < 0)
+      return metrics.elidedText(name, Qt::ElideMiddle, room);
+    const QString own = name.mid(split);
+    for (qreal prefixRoom = room - metrics.horizontalAdvance(own); prefixRoom >= metrics.horizontalAdvance(Ellipsis); --prefixRoom)
+    {
+      const QString shown = metrics.elidedText(name.left(split), Qt::ElideRight, prefixRoom) + own;
+      if (metrics.horizontalAdvance(shown) <= room)
+        return shown;
+    }
+    const QString marker = Ellipsis + QString(PrefixEnd);
+    for (qreal ownRoom = room - metrics.horizontalAdvance(marker); ownRoom >= metrics.horizontalAdvance(Ellipsis); --ownRoom)
+    {
+      const QString shown = marker + metrics.elidedText(name.mid(split + PrefixEnd.size()), Qt::ElideMiddle, ownRoom);
+      if (metrics.horizontalAdvance(shown) <= room)
+        return shown;
+    }
+    return metrics.elidedText(name, Qt::ElideLeft, room);
+  }
+
+  /** Draws the feature names as ShownFeatureName shortens them to the room the style gives the text. */
+  class FeatureNameDelegate : public QStyledItemDelegate
+  {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+      QStyleOptionViewItem item = option;
+      this->initStyleOption(&item, index);
+      const QWidget *widget = item.widget;
+      QStyle *style = widget != nullptr ? widget->style() : QApplication::style();
+      // The style lays the text out in its text rectangle less a focus margin on either side.
+      const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+      const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).width() - 2 * margin;
+      item.text = ShownFeatureName(item.text, item.font, room);
+      style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    }
+  };
+
+  /**
+   * Keeps the table's columns at widths that show it without a horizontal scroll bar, handed out in
+   * this order as far as the cells' width (the table less its row numbers and scroll bar) goes:
+   * each column its header's width and Feature Values its widest value; Image Name and Mask Name
+   * their longest entry up to a quarter of the cells' width each; Feature Name its longest entry;
+   * Image Name and Mask Name the rest of theirs. What a column does not get is shortened as it is
+   * drawn. It fits them again whenever the cells' width changes (the view shown, widened or
+   * narrowed, the row numbers wider); columns resized by hand keep their widths until then. What
+   * the entries need is measured again only after the rows changed, not for each step of a drag.
+   */
+  class ColumnFitter : public QObject
+  {
+  public:
+    static constexpr const char *Name = "columnFitter";
+
+    explicit ColumnFitter(QTableWidget *table) : QObject(table), m_Table(table)
+    {
+      this->setObjectName(QLatin1String(Name));
+      const QAbstractItemModel *model = table->model();
+      const auto changed = [this] { m_Measured = false; };
+      connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+      connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+      connect(model, &QAbstractItemModel::dataChanged, this, changed);
+      connect(model, &QAbstractItemModel::modelReset, this, changed);
+      connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+      table->viewport()->installEventFilter(this);
+    }
+
+    /** The fitter of a table made by CreateQtPartControl. */
+    static ColumnFitter *Of(const QTableWidget *table)
+    {
+      return dynamic_cast<ColumnFitter *>(table->findChild<QObject *>(QLatin1String(Name), Qt::FindDirectChildrenOnly));
+    }
+
+    void Fit()
+    {
+      QTableWidget *table = m_Table;
+      if (!m_Measured)
+        this->Measure();
+      const QSize room = table->maximumViewportSize();
+      int width = room.width();
+      if (table->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && table->verticalHeader()->length() > room.height())
+        width -= table->verticalScrollBar()->sizeHint().width();
+
+      QHeaderView *header = table->horizontalHeader();
+      std::array<int, 4> widths{};
+      for (int column = 0; column < 4; ++column)
+        widths[column] = header->sectionSizeHint(column);
+      widths[3] = std::max(widths[3], m_Longest[3]);
+      int left = width - (widths[0] + widths[1] + widths[2] + widths[3]);
+      const auto grow = [&](int column, int target) {
+        const int added = std::clamp(target - widths[column], 0, std::max(left, 0));
+        widths[column] += added;
+        left -= added;
+      };
+      grow(0, std::min(m_Longest[0], width / 4));
+      grow(1, std::min(m_Longest[1], width / 4));
+      grow(2, m_Longest[2]);
+      grow(0, m_Longest[0]);
+      grow(1, m_Longest[1]);
+      for (int column = 0; column < 4; ++column)
+        header->resizeSection(column, widths[column]);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+      if (event->type() == QEvent::Resize)
+      {
+        const auto *resize = static_cast<const QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+          this->Fit();
+      }
+      return false;
+    }
+
+  private:
+    /** What each column's longest entry needs: what the table's delegate measures and the grid
+     *  line; each text once, as the names repeat. */
+    void Measure()
+    {
+      const int grid = m_Table->showGrid() ? 1 : 0;
+      m_Longest.fill(0);
+      for (int column = 0; column < 4; ++column)
+      {
+        QSet<QString> measured;
+        for (int row = 0; row < m_Table->rowCount(); ++row)
+        {
+          const QTableWidgetItem *item = m_Table->item(row, column);
+          if (item == nullptr || measured.contains(item->text()))
+            continue;
+          measured.insert(item->text());
+          m_Longest[column] = std::max(m_Longest[column], m_Table->sizeHintForIndex(m_Table->model()->index(row, column)).width() + grid);
+        }
+      }
+      m_Measured = true;
+    }
+
+    QTableWidget *m_Table;
+    std::array<int, 4> m_Longest{};
+    bool m_Measured = false;
+  };
+
+  /** After Execute or Append: the columns fitted to the new rows, the first row in sight. */
+  void ShowNewRows(QTableWidget *table)
+  {
     // The row count just changed: the vertical header's width, and so the viewport's, follows now.
     table->doItemsLayout();
-    const QSize room = table->maximumViewportSize();
-    int width = room.width();
-    if (table->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && table->verticalHeader()->length() > room.height())
-      width -= table->verticalScrollBar()->sizeHint().width();
-
-    // A cell needs what the table's delegate measures and the grid line. Each text is measured
-    // once, and no further than the limit: the names repeat, and long ones reach it at once.
-    const int grid = table->showGrid() ? 1 : 0;
-    const auto fit = [&](int column, int limit) {
-      int needed = 0;
-      QSet<QString> measured;
-      for (int row = 0; row < table->rowCount() && needed < limit; ++row)
-      {
-        const QTableWidgetItem *item = table->item(row, column);
-        if (item == nullptr || measured.contains(item->text()))
-          continue;
-        measured.insert(item->text());
-        needed = std::max(needed, table->sizeHintForIndex(table->model()->index(row, column)).width() + grid);
-      }
-      return std::max(header->sectionSizeHint(column), std::min(needed, limit));
-    };
-    const int image = fit(0, width / 4);
-    const int mask = fit(1, width / 4);
-    const int values = fit(3, std::numeric_limits<int>::max());
-    header->resizeSection(0, image);
-    header->resizeSection(1, mask);
-    header->resizeSection(2, fit(2, width - image - mask - values));
-    header->resizeSection(3, values);
+    ColumnFitter::Of(table)->Fit();
+    table->scrollToTop();
   }
 } // namespace
 
@@ -84,6 +219,9 @@ void QvexoRadiomicsStatistic::CreateQtPartControl(QWidget *parent)
 
   m_Controls = new Ui::QvexoRadiomicsStatisticViewControls;
   m_Controls->setupUi(parent);
+  QTableWidget *table = m_Controls->m_ResultTable;
+  table->setItemDelegateForColumn(2, new FeatureNameDelegate(table));
+  new ColumnFitter(table);
   for (const auto &feature : features)
     m_Controls->verticalLayout_3->addWidget(new vexoUI::GIFConfigurationPanel(parent, feature));
 
@@ -164,7 +302,7 @@ void QvexoRadiomicsStatistic::executeButtonPressed()
 {
   vexo::radiomics::RunReported([this] {
     if (this->Execute())
-      FitColumns(m_Controls->m_ResultTable);
+      ShowNewRows(m_Controls->m_ResultTable);
   });
 }
 
@@ -189,7 +327,7 @@ void QvexoRadiomicsStatistic::executeAndAppendButtonPressed()
     for (int column = 0; column < 4; ++column)
       if (kept[k][static_cast<std::size_t>(column)])
         table->setItem(first + static_cast<int>(k), column, kept[k][static_cast<std::size_t>(column)].release());
-  FitColumns(table);
+  ShowNewRows(table);
 }
 
 void QvexoRadiomicsStatistic::copyToClipboardButtonPressed()

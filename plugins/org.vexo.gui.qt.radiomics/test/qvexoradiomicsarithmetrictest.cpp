@@ -1,13 +1,17 @@
-// The arithmetic view: the order of its messages, the side of the value, the result's pixel type
-// and the failure of two images that do not fit.
+// The arithmetic view: the order of its messages, the side of the value, the result's pixel type,
+// the failure of two images that do not fit and its width with a long node name.
 
 #include "radiomicstesthelpers.h"
 
+#include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QScrollBar>
 
 #include <string>
 #include <vector>
 
+#include "qvexoabstractview.h"
 #include "vexoarithmeticoperation.h"
 #include "vexopixeltype.h"
 #include "vexoworkbenchfixture.h"
@@ -129,5 +133,59 @@ namespace
     Click(Widget<QAbstractButton>("buttonAdd"));
     EXPECT_EQ(catcher.Texts(), QStringList{QString::fromStdString(expected)});
     EXPECT_EQ(storage->GetAll()->size(), 2u);
+  }
+
+  TEST_F(ArithmeticViewTest, ALongNodeNameIsShortenedInTheSelectorsInsteadOfWideningTheView)
+  {
+    const QString name = QStringLiteral("KmeansTest_T1UCharRaw resampled to 0.5 mm, bias field corrected, LoG 2");
+    ASSERT_EQ(name.size(), 70);
+    AddNode(storage, name.toStdString(), MakeImage<short>({{2, 2, 1}}, [](const itk::Index<3> &) { return 1.0; }));
+    veltra::WorkbenchWindow &window = workbench->GetWindow();
+    ResizeToWorkbenchSize(window);
+    ASSERT_TRUE(OpenView(ArithmeticViewId).IsNotNull());
+    QDockWidget *dock = window.GetViewDock(ArithmeticViewId);
+    QDockWidget *manager = window.GetViewDock(QString::fromLatin1(vexo::DataManagerViewId));
+    ASSERT_NE(manager, nullptr);
+    // The form opens on the two-image page: both selectors show, the second in the page's scroll area.
+    QvexoDataStorageComboBox *const selectors[] = {Selector("m_InputImageGroup", 0), Selector("secondImageWidget", 0)};
+    QWidget *page = Widget<QWidget>("secondImageWidget");
+    QScrollArea *pageArea = nullptr;
+    for (QWidget *above = page; above != nullptr && pageArea == nullptr; above = above->parentWidget())
+      pageArea = qobject_cast<QScrollArea *>(above);
+    ASSERT_NE(pageArea, nullptr);
+
+    const auto expectWithinTheView = [&] {
+      EXPECT_LE(dock->geometry().right(), window.rect().right()) << "the view runs past the window";
+      EXPECT_GT(dock->x(), manager->geometry().right());
+      EXPECT_EQ(pageArea->horizontalScrollBar()->maximum(), 0);
+      for (QvexoDataStorageComboBox *selector : selectors)
+      {
+        ASSERT_NE(selector, nullptr);
+        EXPECT_EQ(selector->GetSelectedNode()->GetName(), name.toStdString());
+        EXPECT_TRUE(selector->isVisible());
+        EXPECT_LE(selector->mapTo(dock, QPoint(selector->width(), 0)).x(), dock->width()) << "a selector cut at the right";
+        // Its width comes from the view, not from the name.
+        EXPECT_LT(selector->minimumSizeHint().width(), QFontMetrics(selector->font()).horizontalAdvance(name));
+        EXPECT_EQ(selector->toolTip(), name);
+      }
+    };
+    SCOPED_TRACE("at the workbench's layout");
+    expectWithinTheView();
+    EXPECT_FALSE(vexotest::SaveScreenshot(dock, "radiomicsarithmetric-long-name").empty());
+
+    // Narrower than the name: the selectors show its start and end around an ellipsis.
+    window.resizeDocks({dock}, {400}, Qt::Horizontal);
+    QApplication::processEvents();
+    SCOPED_TRACE("in a view of " + std::to_string(dock->width()) + " pixels");
+    ASSERT_LT(dock->width(), QFontMetrics(selectors[1]->font()).horizontalAdvance(name));
+    expectWithinTheView();
+    for (QvexoDataStorageComboBox *selector : selectors)
+    {
+      const QString shown = ShownText(selector, selector->rect());
+      const QStringList ends = shown.split(QChar(0x2026));
+      ASSERT_EQ(ends.size(), 2) << shown.toStdString();
+      EXPECT_TRUE(name.startsWith(ends[0]) && name.endsWith(ends[1]) && !ends[0].isEmpty() && !ends[1].isEmpty()) << shown.toStdString();
+    }
+    EXPECT_FALSE(vexotest::SaveScreenshot(dock, "radiomicsarithmetric-long-name-narrow").empty());
   }
 } // namespace

@@ -15,10 +15,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <iomanip>
@@ -119,6 +121,7 @@ namespace
                          MaskPath());
       image = AddNode(storage, "CT", vexo::IOUtil::Load<vexo::Image>(ImagePath()));
       mask = AddNode(storage, "GTV", MakeSegmentation(vexo::IOUtil::Load<vexo::Image>(MaskPath()), 1, "tumour"), image);
+      ResizeToWorkbenchSize(workbench->GetWindow());
       ASSERT_TRUE(OpenView(StatisticViewId).IsNotNull());
       table = Widget<QTableWidget>("m_ResultTable");
       ASSERT_NE(table, nullptr);
@@ -446,12 +449,9 @@ namespace
 
   TEST_F(StatisticViewTest, TheTableTakesTheHeightAndItsColumnsFitTheViewsWidth)
   {
-    // The window as VexoWorkbench opens it (1280 x 960; the fixture's is 1200 x 900), the view
-    // docked on the right beside the data manager.
+    // The window as VexoWorkbench opens it, the view docked on the right beside the data manager.
     veltra::WorkbenchWindow &window = workbench->GetWindow();
-    window.resize(1280, 960);
-    QApplication::processEvents();
-    ASSERT_EQ(window.size(), QSize(1280, 960));
+    ASSERT_EQ(window.size(), vexo::WorkbenchWindowSize);
     QDockWidget *dock = window.GetViewDock(StatisticViewId);
     const int defaultDockWidth = dock->width();
     const QString longImage = QStringLiteral("KmeansTest_T1UCharRaw resampled to 1 mm and bias field corrected");
@@ -550,8 +550,9 @@ namespace
       EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
       EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
 
-      // A name wider than its column is elided in the middle (Qt elides a wrapped text at its first
-      // word's end instead); the item, its tooltip and the copy keep the whole name.
+      // An image or mask name wider than its column is elided in the middle (Qt elides a wrapped
+      // text at its first word's end instead), a feature name as the test of the workbench's
+      // layout below shows; the item, its tooltip and the copy keep the whole name.
       EXPECT_EQ(table->textElideMode(), Qt::ElideMiddle);
       EXPECT_FALSE(table->wordWrap());
       Press("buttonTableToClipboard");
@@ -602,8 +603,15 @@ namespace
     Press("buttonExecuteAndAppend");
     QApplication::processEvents();
     ASSERT_EQ(table->rowCount(), 2 * before);
-    EXPECT_EQ(table->horizontalHeader()->sectionSize(1), table->viewport()->width() / 4);
-    EXPECT_EQ(table->horizontalHeader()->sectionSize(0), table->horizontalHeader()->sectionSizeHint(0));
+    // The mask names get their quarter, the short feature names their width, and the mask names
+    // what is left of the cells' width beyond their quarter.
+    QHeaderView *header = table->horizontalHeader();
+    const int viewport = table->viewport()->width();
+    EXPECT_EQ(header->sectionSize(0), header->sectionSizeHint(0));
+    EXPECT_GT(header->sectionSize(1), viewport / 4);
+    EXPECT_EQ(header->sectionSize(1), viewport - header->sectionSize(0) - header->sectionSize(2) - header->sectionSize(3));
+    for (int row = 0; row < table->rowCount(); ++row)
+      ASSERT_LE(table->sizeHintForIndex(table->model()->index(row, 2)).width() + 1, header->sectionSize(2)) << "row " << row;
   }
 
   TEST_F(StatisticViewTest, ScreenshotAfterExecute)
@@ -624,5 +632,150 @@ namespace
     // DBL_MAX's digits, which would push the panels sideways under a scroll bar.
     auto *features = Widget<QScrollArea>("m_FeaturesGroup1");
     EXPECT_EQ(features->horizontalScrollBar()->maximum(), 0);
+  }
+
+  /** What the table shows in `column`, row by row, as it paints it: scrolled page by page, each
+   *  row read where it shows whole. The scroll position is restored. */
+  QStringList ShownColumn(QTableWidget *table, int column)
+  {
+    QScrollBar *scroll = table->verticalScrollBar();
+    const int kept = scroll->value();
+    QWidget *cells = table->viewport();
+    QStringList shown;
+    while (shown.size() < table->rowCount())
+    {
+      const int first = shown.size();
+      table->scrollTo(table->model()->index(first, column), QAbstractItemView::PositionAtTop);
+      const std::vector<vexotest::PaintedText> painted = vexotest::PaintedTexts(cells);
+      for (int row = first; row < table->rowCount(); ++row)
+      {
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        if (cell.top() < 0 || cell.bottom() >= cells->height())
+          break;
+        shown.append(ShownText(painted, cell));
+      }
+      if (shown.size() == first)
+      {
+        ADD_FAILURE() << "row " << first << " does not show whole";
+        break;
+      }
+    }
+    scroll->setValue(kept);
+    return shown;
+  }
+
+  const QStringList SampleClasses = {QStringLiteral("Volumetric Features"), QStringLiteral("First Order"),
+                                     QStringLiteral("Co-occurenced Based Features")};
+
+  TEST_F(StatisticViewTest, AtTheWorkbenchsLayoutTheNamesShowWholeAndEveryFeatureApart)
+  {
+    // Before any result the headers show whole.
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = 0; column < 4; ++column)
+      EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "column " << column;
+
+    // The README's sample and a ball mask, named as VexoWorkbench names them.
+    const QString imageName = QStringLiteral("KmeansTest_T1UCharRaw"), maskName = QStringLiteral("ball");
+    image->SetName(imageName.toStdString());
+    mask->SetName(maskName.toStdString());
+    storage->Modified();
+    for (const QString &className : SampleClasses)
+      Click(ClassBox(Panel(className.toLatin1().constData())));
+    Press("buttonExecute");
+    QApplication::processEvents();
+    const int rows = table->rowCount();
+    ASSERT_GT(rows, 100);
+    QSet<QString> names;
+    for (int row = 0; row < rows; ++row)
+      names.insert(table->item(row, 2)->text());
+    ASSERT_EQ(names.size(), rows) << "the features have names of their own";
+
+    const QStringList images = ShownColumn(table, 0), masks = ShownColumn(table, 1), features = ShownColumn(table, 2),
+                      values = ShownColumn(table, 3);
+    ASSERT_EQ(features.size(), rows);
+    int shortened = 0;
+    for (int row = 0; row < rows; ++row)
+    {
+      SCOPED_TRACE("row " + std::to_string(row));
+      EXPECT_EQ(images[row], imageName);
+      EXPECT_EQ(masks[row], maskName);
+      EXPECT_EQ(values[row], table->item(row, 3)->text());
+      // Shortened, a name keeps the start of its prefix and, after an ellipsis, its own name
+      // whole; where that does not fit either, the prefix is an ellipsis and the own name keeps
+      // its start and end around a second one.
+      const QString name = table->item(row, 2)->text(), shown = features[row];
+      if (shown == name)
+        continue;
+      ++shortened;
+      const QString own = name.mid(name.lastIndexOf(QLatin1String("::")));
+      const QString ellipsis(QChar(0x2026));
+      if (shown.endsWith(ellipsis + own))
+      {
+        EXPECT_TRUE(name.startsWith(shown.left(shown.size() - own.size() - 1))) << shown.toStdString() << " for " << name.toStdString();
+        EXPECT_EQ(shown.count(ellipsis), 1) << shown.toStdString();
+        continue;
+      }
+      ASSERT_TRUE(shown.startsWith(ellipsis + QStringLiteral("::"))) << shown.toStdString() << " for " << name.toStdString();
+      const QStringList ends = shown.mid(3).split(ellipsis);
+      ASSERT_EQ(ends.size(), 2) << shown.toStdString();
+      EXPECT_TRUE(own.mid(2).startsWith(ends[0]) && own.endsWith(ends[1]) && !ends[0].isEmpty() && !ends[1].isEmpty())
+        << shown.toStdString() << " for " << name.toStdString();
+    }
+    // Rows 8 to 10, "Volume", "Surface" and "Surface to volume ratio" (mesh based), once read alike.
+    EXPECT_EQ(QSet<QString>(features.begin(), features.end()).size(), rows) << "two rows show the same feature name";
+    EXPECT_GT(shortened, 0) << "the longest names do not fit: the case the shortening is for";
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+
+    // As Execute leaves it, and at the longest co-occurrence names.
+    QDockWidget *dock = workbench->GetWindow().GetViewDock(StatisticViewId);
+    EXPECT_FALSE(vexotest::SaveScreenshot(dock, "radiomicsstatistic-workbench-layout").empty());
+    table->scrollTo(table->model()->index(105, 2), QAbstractItemView::PositionAtTop);
+    EXPECT_FALSE(vexotest::SaveScreenshot(dock, "radiomicsstatistic-workbench-layout-cooccurrence").empty());
+  }
+
+  TEST_F(StatisticViewTest, TheColumnsFollowTheViewsWidthAndANewResultShowsItsFirstRow)
+  {
+    for (const QString &className : SampleClasses)
+      Click(ClassBox(Panel(className.toLatin1().constData())));
+    Press("buttonExecute");
+    QApplication::processEvents();
+    QHeaderView *header = table->horizontalHeader();
+    const auto widths = [&] {
+      return std::array<int, 4>{header->sectionSize(0), header->sectionSize(1), header->sectionSize(2), header->sectionSize(3)};
+    };
+    const std::array<int, 4> opened = widths();
+    veltra::WorkbenchWindow &window = workbench->GetWindow();
+    QDockWidget *dock = window.GetViewDock(StatisticViewId);
+    const int openedWidth = dock->width();
+
+    // Narrowed, then widened again: the widths an Execute at that width gives, without pressing it.
+    for (const int width : {openedWidth - 300, openedWidth})
+    {
+      SCOPED_TRACE("a view of " + std::to_string(width) + " pixels");
+      const int cells = table->viewport()->width();
+      window.resizeDocks({dock}, {width}, Qt::Horizontal);
+      QApplication::processEvents();
+      ASSERT_NE(table->viewport()->width(), cells);
+      const std::array<int, 4> followed = widths();
+      EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+      Press("buttonExecute");
+      QApplication::processEvents();
+      EXPECT_EQ(followed, widths());
+      if (width < openedWidth)
+        EXPECT_NE(followed, opened) << "narrower cells, narrower columns";
+    }
+
+    // A new result opens at its first row, wherever the old one was scrolled to.
+    QScrollBar *scroll = table->verticalScrollBar();
+    for (const char *button : {"buttonExecute", "buttonExecuteAndAppend"})
+    {
+      table->scrollToItem(table->item(table->rowCount() - 1, 0));
+      QApplication::processEvents();
+      ASSERT_GT(scroll->value(), 0);
+      Press(button);
+      QApplication::processEvents();
+      EXPECT_EQ(scroll->value(), 0) << button;
+      EXPECT_EQ(table->rowAt(0), 0) << button;
+    }
   }
 } // namespace

@@ -19,11 +19,13 @@
 #include <QTest>
 #include <QToolBox>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "qvexodatastoragecombobox.h"
+#include "veltraworkbenchwindow.h"
 #include "vexodatanode.h"
 #include "vexodatastorage.h"
 #include "vexoguiclicks.h"
@@ -31,6 +33,7 @@
 #include "vexoimagebridgeinstances.h"
 #include "vexoimagecast.h"
 #include "vexolabelsetimage.h"
+#include "vexoworkbench.h"
 
 namespace radiomicstest
 {
@@ -104,6 +107,32 @@ namespace radiomicstest
     ADD_FAILURE() << "no selector " << input << " in " << name;
     return nullptr;
   }
+
+  /** The window at VexoWorkbench's size, to be set before a view opens: the view then docks beside
+   *  the data manager as the program shows it. */
+  inline void ResizeToWorkbenchSize(veltra::WorkbenchWindow &window)
+  {
+    window.resize(vexo::WorkbenchWindowSize);
+    QApplication::processEvents();
+  }
+
+  /** The text of `painted` inside `area`, its pieces joined from left to right; a piece counts
+   *  where its baseline starts. */
+  inline QString ShownText(const std::vector<vexotest::PaintedText> &painted, const QRect &area)
+  {
+    std::vector<vexotest::PaintedText> pieces;
+    for (const vexotest::PaintedText &piece : painted)
+      if (area.contains(piece.at.toPoint()))
+        pieces.push_back(piece);
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto &a, const auto &b) { return a.at.x() < b.at.x(); });
+    QString text;
+    for (const vexotest::PaintedText &piece : pieces)
+      text += piece.text;
+    return text;
+  }
+
+  /** The text `widget` paints inside `area` of its own coordinates. */
+  inline QString ShownText(QWidget *widget, const QRect &area) { return ShownText(vexotest::PaintedTexts(widget), area); }
 
   using vexotest::AddNode;
   using vexotest::Click;
