@@ -4,6 +4,7 @@
 #include "orvlogbook.h"
 
 #include "vexodicomfilechecks.h"
+#include "vexohdf5filechecks.h"
 #include "vexoimagefilechecks.h"
 
 #include <itkGDCMSeriesFileNames.h>
@@ -72,6 +73,9 @@ namespace orv
             return {checks::CheckStimulateHeaderText, checks::CheckStimulateData};
           if (IsDicomIO(io))
             return {nullptr, [](itk::ImageIOBase &, const std::string &path, std::uint64_t) { checks::CheckDicomPixelData(path); }};
+          // HDF5 files (MINC 2 files are HDF5 files) would have HDF5 read values from other files.
+          if (format == "HDF5ImageIO" || format == "MINCImageIO")
+            return {checks::CheckHdf5FileSelfContained, checks::CheckCompressedBound};
           return {nullptr, checks::CheckCompressedBound};
         }
 

@@ -2,6 +2,8 @@
 
 #include "orvcoretesthelpers.h"
 #include "orviotesthelpers.h"
+#include "vexohdf5filechecks.h"
+#include "vexohdf5testhelpers.h"
 #include "vexohostilefiles.h"
 #include "vexoprogramtesthelpers.h"
 
@@ -366,6 +368,20 @@ namespace
     return std::string(reinterpret_cast<const char *>(&header), sizeof(header));
   }
 
+  /** The generic reader's text of its error for `file`, on a thread of its own: a reader still
+   *  waiting after 10 seconds fails the test and is let go by a writer that opens and closes the
+   *  named pipe `pipe`, which it waits on. */
+  std::string ErrorTextWithoutWaiting(const fs::path &file, const fs::path &pipe)
+  {
+    auto reading = std::async(std::launch::async, [&] { return ErrorText(file); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    {
+      ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "the reader opened the FIFO";
+    }
+    return reading.get();
+  }
+
   const PipeCase PipeCases[] = {
     {"the file itself", "image.nrrd", "", "image.nrrd", 0},
     {"a NRRD header's data file", "detached.nhdr", "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 4 4 4\nencoding: raw\ndata file: d.raw\n", "d.raw", 64},
@@ -384,16 +400,10 @@ TEST_F(GenericImageReaderTest, ANamedPipeFailsAtOnce)
     if (!c.content.empty())
       vexo_hostile::WriteBytes(file, c.content);
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
-    auto reading = std::async(std::launch::async, [&] { return ErrorText(file); });
-    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-    {
-      // A writer that opens and closes the FIFO lets a blocked reader go on.
-      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-      ADD_FAILURE() << "the reader opened the FIFO";
-    }
+    const std::string text = ErrorTextWithoutWaiting(file, fifo);
     const std::string role = file == fifo ? "the file" : "the data file";
     EXPECT_EQ("The file cannot be read. File: " + file.string() + "; Reason: " + role + " \"" + fifo.string() + "\" is not a regular file (a named pipe)",
-              reading.get());
+              text);
     if (c.dataBytes == 0)
       continue;
     // With a regular data file in its place, the same header reads.
@@ -401,6 +411,39 @@ TEST_F(GenericImageReaderTest, ANamedPipeFailsAtOnce)
     vexo_hostile::WriteBytes(fifo, std::string(c.dataBytes, '\1'));
     EXPECT_EQ(3u, Load(file).dimension);
   }
+}
+
+TEST_F(GenericImageReaderTest, AnHdf5ImageWhoseValuesLieInAnotherFileIsRefusedAtOnce)
+{
+  // A value that ITK's header pass reads, kept in another file: HDF5 would read it from there, and
+  // wait on a named pipe. MINC 2 files are HDF5 files.
+  const struct
+  {
+    const char *file;
+    const char *dataset;
+  } images[] = {{"volume.h5", "ITKImage/0/Spacing"}, {"volume.mnc", "minc-2.0/image/0/image-max"}};
+  for (const auto &image : images)
+    for (const vexotest::OutsideStorage storage : {vexotest::OutsideStorage::ExternalRaw, vexotest::OutsideStorage::Virtual})
+      for (const bool pipe : {false, true})
+      {
+        const std::string label = std::string(image.file) + ", " + vexotest::OutsideStorageName(storage) + (pipe ? ", a named pipe" : ", a regular file");
+        SCOPED_TRACE(label);
+        const fs::path folder = Path(label);
+        fs::create_directories(folder);
+        const fs::path file = folder / image.file, outside = folder / "outside.bin";
+        WriteTestImage(file, itk::IOComponentEnum::SHORT, {5, 4, 3});
+        ASSERT_EQ(3u, Load(file).dimension);
+        vexotest::MoveValuesOutside(file, image.dataset, storage, outside);
+        if (pipe)
+        {
+          fs::remove(outside);
+          ASSERT_EQ(0, ::mkfifo(outside.c_str(), 0600));
+        }
+        const std::string where = storage == vexotest::OutsideStorage::ExternalRaw ? "external raw storage in " : "a virtual dataset drawing on ";
+        EXPECT_EQ("The file cannot be read. File: " + file.string() + "; Reason: the dataset \"" + image.dataset + "\" " +
+                    vexo::imagefilechecks::OutsideValuesText + " (" + where + "\"" + outside.string() + "\")",
+                  ErrorTextWithoutWaiting(file, outside));
+      }
 }
 
 TEST_F(GenericImageReaderTest, LoadingTheLibraryRegistersItsImageIOFactoriesInItsOrder)
