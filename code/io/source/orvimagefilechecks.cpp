@@ -8,6 +8,7 @@
 #include "vexoimagefilechecks.h"
 
 #include <itkGDCMSeriesFileNames.h>
+#include <itkIPLCommonImageIO.h>
 #include <itkObjectFactoryBase.h>
 
 #include <algorithm>
@@ -76,6 +77,10 @@ namespace orv
           // HDF5 files (MINC 2 files are HDF5 files) would have HDF5 read values from other files.
           if (format == "HDF5ImageIO" || format == "MINCImageIO")
             return {checks::CheckHdf5FileSelfContained, checks::CheckCompressedBound};
+          // ITK's readers built on IPLCommonImageIO read every file of the image's folder in their
+          // header pass, to gather the series: of them GE4 and GE5 are registered.
+          if (dynamic_cast<const itk::IPLCommonImageIO *>(&io) != nullptr)
+            return {checks::CheckSliceFolder, checks::CheckCompressedBound};
           return {nullptr, checks::CheckCompressedBound};
         }
 
