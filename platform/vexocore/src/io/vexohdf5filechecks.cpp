@@ -112,13 +112,15 @@ namespace vexo
             return 0;
           if (info->type == H5L_TYPE_EXTERNAL)
           {
-            std::vector<char> value(std::min<std::size_t>(info->u.val_size, MaximumShownName) + 1, '\0');
+            // The value holds the file's and the object's names; one cut short is not unpacked, and
+            // the NUL after the buffer's end bounds the search for its end.
+            const std::size_t size = std::min<std::size_t>(info->u.val_size, MaximumShownName);
+            std::vector<char> value(size + 1, '\0');
             const char *file = nullptr;
             const char *object = nullptr;
             unsigned flags = 0;
-            bool unpacked = H5Lget_val(walk.file, name, value.data(), value.size(), H5P_DEFAULT) >= 0;
-            value.back() = '\0';
-            unpacked = unpacked && H5Lunpack_elink_val(value.data(), value.size(), &flags, &file, &object) >= 0 && file != nullptr;
+            const bool unpacked = H5Lget_val(walk.file, name, value.data(), size, H5P_DEFAULT) >= 0 &&
+                                  H5Lunpack_elink_val(value.data(), size, &flags, &file, &object) >= 0 && file != nullptr;
             walk.refusal = std::string("the link \"") + name + "\" " + OutsideLinkText + " (an external link" +
                            (unpacked ? std::string(" to \"") + file + "\"" : std::string()) + ")";
             return 1;
