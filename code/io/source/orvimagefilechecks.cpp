@@ -4,9 +4,11 @@
 #include "orvlogbook.h"
 
 #include "vexodicomfilechecks.h"
+#include "vexohdf5filechecks.h"
 #include "vexoimagefilechecks.h"
 
 #include <itkGDCMSeriesFileNames.h>
+#include <itkIPLCommonImageIO.h>
 #include <itkObjectFactoryBase.h>
 
 #include <algorithm>
@@ -72,6 +74,13 @@ namespace orv
             return {checks::CheckStimulateHeaderText, checks::CheckStimulateData};
           if (IsDicomIO(io))
             return {nullptr, [](itk::ImageIOBase &, const std::string &path, std::uint64_t) { checks::CheckDicomPixelData(path); }};
+          // HDF5 files (MINC 2 files are HDF5 files) would have HDF5 read values from other files.
+          if (format == "HDF5ImageIO" || format == "MINCImageIO")
+            return {checks::CheckHdf5FileSelfContained, checks::CheckCompressedBound};
+          // ITK's readers built on IPLCommonImageIO read every file of the image's folder in their
+          // header pass, to gather the series: of them GE4 and GE5 are registered.
+          if (dynamic_cast<const itk::IPLCommonImageIO *>(&io) != nullptr)
+            return {checks::CheckSliceFolder, checks::CheckCompressedBound};
           return {nullptr, checks::CheckCompressedBound};
         }
 

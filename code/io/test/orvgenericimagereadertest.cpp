@@ -2,6 +2,8 @@
 
 #include "orvcoretesthelpers.h"
 #include "orviotesthelpers.h"
+#include "vexohdf5filechecks.h"
+#include "vexohdf5testhelpers.h"
 #include "vexohostilefiles.h"
 #include "vexoprogramtesthelpers.h"
 
@@ -11,7 +13,9 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <chrono>
 #include <fcntl.h>
@@ -366,6 +370,21 @@ namespace
     return std::string(reinterpret_cast<const char *>(&header), sizeof(header));
   }
 
+  /** The generic reader's text of its error for `file`, on a thread of its own: a reader still
+   *  waiting after 10 seconds fails the test and is let go by a writer that opens and closes the
+   *  named pipe `pipe`, which it waits on, as often as the reader opens it again. */
+  std::string ErrorTextWithoutWaiting(const fs::path &file, const fs::path &pipe)
+  {
+    auto reading = std::async(std::launch::async, [&] { return ErrorText(file); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    {
+      ADD_FAILURE() << "the reader opened the FIFO";
+      while (reading.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    return reading.get();
+  }
+
   const PipeCase PipeCases[] = {
     {"the file itself", "image.nrrd", "", "image.nrrd", 0},
     {"a NRRD header's data file", "detached.nhdr", "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 4 4 4\nencoding: raw\ndata file: d.raw\n", "d.raw", 64},
@@ -384,22 +403,135 @@ TEST_F(GenericImageReaderTest, ANamedPipeFailsAtOnce)
     if (!c.content.empty())
       vexo_hostile::WriteBytes(file, c.content);
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
-    auto reading = std::async(std::launch::async, [&] { return ErrorText(file); });
-    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-    {
-      // A writer that opens and closes the FIFO lets a blocked reader go on.
-      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-      ADD_FAILURE() << "the reader opened the FIFO";
-    }
+    const std::string text = ErrorTextWithoutWaiting(file, fifo);
     const std::string role = file == fifo ? "the file" : "the data file";
     EXPECT_EQ("The file cannot be read. File: " + file.string() + "; Reason: " + role + " \"" + fifo.string() + "\" is not a regular file (a named pipe)",
-              reading.get());
+              text);
     if (c.dataBytes == 0)
       continue;
     // With a regular data file in its place, the same header reads.
     fs::remove(fifo);
     vexo_hostile::WriteBytes(fifo, std::string(c.dataBytes, '\1'));
     EXPECT_EQ(3u, Load(file).dimension);
+  }
+}
+
+TEST_F(GenericImageReaderTest, AnHdf5ImageWhoseValuesLieInAnotherFileIsRefusedAtOnce)
+{
+  // A value that ITK's header pass reads, kept in another file: HDF5 would read it from there, and
+  // wait on a named pipe. MINC 2 files are HDF5 files.
+  const struct
+  {
+    const char *file;
+    const char *dataset;
+  } images[] = {{"volume.h5", "ITKImage/0/Spacing"}, {"volume.mnc", "minc-2.0/image/0/image-max"}};
+  for (const auto &image : images)
+    for (const vexotest::OutsideStorage storage : {vexotest::OutsideStorage::ExternalRaw, vexotest::OutsideStorage::Virtual})
+      for (const bool pipe : {false, true})
+      {
+        const std::string label = std::string(image.file) + ", " + vexotest::OutsideStorageName(storage) + (pipe ? ", a named pipe" : ", a regular file");
+        SCOPED_TRACE(label);
+        const fs::path folder = Path(label);
+        fs::create_directories(folder);
+        const fs::path file = folder / image.file, outside = folder / "outside.bin";
+        WriteTestImage(file, itk::IOComponentEnum::SHORT, {5, 4, 3});
+        ASSERT_EQ(3u, Load(file).dimension);
+        vexotest::MoveValuesOutside(file, image.dataset, storage, outside);
+        if (pipe)
+        {
+          fs::remove(outside);
+          ASSERT_EQ(0, ::mkfifo(outside.c_str(), 0600));
+        }
+        const std::string where = storage == vexotest::OutsideStorage::ExternalRaw ? "external raw storage in " : "a virtual dataset drawing on ";
+        EXPECT_EQ("The file cannot be read. File: " + file.string() + "; Reason: the dataset \"" + image.dataset + "\" " +
+                    vexo::imagefilechecks::OutsideValuesText + " (" + where + "\"" + outside.string() + "\")",
+                  ErrorTextWithoutWaiting(file, outside));
+      }
+}
+
+namespace
+{
+  /** A GE Signa 4 slice of 8 x 8 shorts whose voxel (x, y) holds 8 y + x, with the fields that ITK's
+   *  GE4 reader needs at the byte offsets it reads them from: texts, big-endian shorts, and Data
+   *  General floats (a sign bit, a 7-bit exponent of 16 biased by 64, a 24-bit fraction). */
+  std::string Ge4Slice()
+  {
+    constexpr std::size_t SeriesHeader = 4096, ImageHeader = 5120, Voxels = 6144;
+    std::string bytes(Voxels + 8 * 8 * 2, '\0');
+    const auto put = [&](std::size_t at, std::uint32_t value, int size) {
+      for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)));
+    };
+    constexpr std::uint32_t One = 0x41100000; // 1/16 x 16^1
+    bytes.replace(SeriesHeader + 278, 5, "AXIAL"); // the plane, the reader's probe
+    bytes[SeriesHeader + 62] = '1'; // the series number (the folder's other slices of the series share it)
+    bytes[ImageHeader + 88] = '1'; // the image number
+    put(ImageHeader + 154, One, 4); // the slice thickness
+    put(ImageHeader + 274, 8, 2); // the columns
+    put(ImageHeader + 276, 8, 2); // the rows
+    put(ImageHeader + 278, One, 4); // the pixel size
+    for (std::uint32_t i = 0; i < 64; ++i) // the voxels end the file
+      put(Voxels + 2 * i, i, 2);
+    return bytes;
+  }
+
+  /** A Unix socket bound at `path`; the entry stays when the socket is closed. */
+  void MakeSocket(const fs::path &path)
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)));
+    ::close(fd);
+  }
+} // namespace
+
+TEST_F(GenericImageReaderTest, AGeFileBesideANamedPipeIsRefusedAtOnce)
+{
+  // ITK's GE readers read every file of the image's folder in their header pass, to gather the
+  // series; a subfolder is only listed.
+  const fs::path alone = Path("alone") / "slice1";
+  fs::create_directories(Path("alone") / "sub");
+  vexo_hostile::WriteBytes(alone, Ge4Slice());
+  const Loaded loaded = Load(alone);
+  ASSERT_EQ(3u, loaded.dimension);
+  auto *volume = dynamic_cast<itk::Image<short, 3> *>(loaded.image.GetPointer());
+  ASSERT_NE(nullptr, volume);
+  EXPECT_EQ((itk::Size<3>{{8, 8, 1}}), volume->GetLargestPossibleRegion().GetSize());
+  EXPECT_EQ(8 * 2 + 3, volume->GetPixel({{3, 2, 0}}));
+
+  const struct
+  {
+    const char *label;
+    const char *entry;
+    void (*make)(const fs::path &entry, const fs::path &pipe);
+    const char *kind;
+  } cases[] = {
+    {"a named pipe", "fifo", [](const fs::path &, const fs::path &pipe) { ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600)); }, "a named pipe"},
+    {"a link to a named pipe", "link",
+     [](const fs::path &entry, const fs::path &pipe) {
+       ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+       fs::create_symlink(pipe, entry);
+     },
+     "a named pipe"},
+    {"a socket", "socket", [](const fs::path &entry, const fs::path &) { MakeSocket(entry); }, "a socket"},
+    {"a link to a device", "null", [](const fs::path &entry, const fs::path &) { fs::create_symlink("/dev/null", entry); }, "a character device"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    const fs::path folder = Path(c.entry), file = folder / "slice1", entry = folder / c.entry;
+    // A link's pipe lies outside the folder.
+    const fs::path pipe = std::string(c.entry) == "link" ? Path("linked-fifo") : entry;
+    fs::create_directories(folder);
+    vexo_hostile::WriteBytes(file, Ge4Slice());
+    c.make(entry, pipe);
+    EXPECT_EQ("The file cannot be read. File: " + file.string() + "; Reason: the folder holds \"" + entry.string() + "\", which is not a regular file (" +
+                c.kind + ")",
+              ErrorTextWithoutWaiting(file, pipe));
   }
 }
 

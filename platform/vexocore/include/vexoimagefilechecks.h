@@ -96,6 +96,10 @@ namespace vexo
     /** An MRC header whose extended header lies within the file: ITK's reader allocates the size
      *  the header gives, also a negative one. */
     void CheckMrcHeader(const std::string &path);
+    /** The folder of a GE Signa (or Siemens Vision) file holds only regular files and folders (links
+     *  followed): ITK's readers of these formats read every entry of the folder in their header
+     *  pass to gather the series, and a named pipe there would block them. */
+    void CheckSliceFolder(const std::string &path);
 
     /** After the header pass: throws unless the file's data holds `bytes` bytes of voxels. */
     void CheckNrrdData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);

@@ -36,59 +36,6 @@ namespace
 {
   namespace fs = std::filesystem;
 
-  struct Guarded
-  {
-    /** False when the alarm ended the child: the work waited. */
-    bool finished = false;
-    std::string text;
-  };
-
-  /** Runs `work` in a child process that an alarm ends after 10 seconds, and returns the text it
-   *  gave (or the description of what it threw). */
-  Guarded RunGuarded(const std::function<std::string()> &work)
-  {
-    int channel[2];
-    if (::pipe(channel) != 0)
-      return {false, "no pipe for the child"};
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-      ::close(channel[0]);
-      ::alarm(10);
-      std::string text;
-      try
-      {
-        text = work();
-      }
-      catch (const vexo::Exception &error)
-      {
-        text = error.GetDescription();
-      }
-      catch (const std::exception &error)
-      {
-        text = error.what();
-      }
-      for (std::size_t done = 0; done < text.size();)
-      {
-        const ssize_t written = ::write(channel[1], text.data() + done, text.size() - done);
-        if (written <= 0)
-          break;
-        done += static_cast<std::size_t>(written);
-      }
-      ::_exit(0);
-    }
-    ::close(channel[1]);
-    Guarded result;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof(buffer))) > 0;)
-      result.text.append(buffer, static_cast<std::size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    result.finished = child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-  }
-
   std::string LoadText(const fs::path &path)
   {
     const std::vector<vexo::BaseData::Pointer> loaded = vexo::IOUtil::Load(path.string());
@@ -111,6 +58,8 @@ namespace
   }
 
   using RegularFileTest = vexo_io_test::TemporaryFolderTest;
+  using vexo_io_test::Guarded;
+  using vexo_io_test::RunGuarded;
 
   TEST_F(RegularFileTest, TheHelperNamesWhatIsNoRegularFile)
   {

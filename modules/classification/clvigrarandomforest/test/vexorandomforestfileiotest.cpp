@@ -10,12 +10,16 @@
 #include <functional>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <vigra/random_forest_hdf5_impex.hxx>
 
 #include "quolog.h"
 #include "vexoforesttesthelpers.h"
+#include "vexohdf5filechecks.h"
+#include "vexohdf5testhelpers.h"
 #include "vexoioutil.h"
 #include "vexoprogramtesthelpers.h"
 #include "vexopurfclassifier.h"
@@ -208,6 +212,34 @@ namespace
     int trees = 0;
     EXPECT_TRUE(loaded->GetPropertyList()->GetIntProperty(vexo::ForestParameterKeys::TreeCount, trees));
     EXPECT_EQ(trees, 10);
+  }
+
+  TEST_F(RandomForestFileIOTest, ValuesKeptInAnotherFileAreRefused)
+  {
+    // The first tree's topology with its values in another file, a regular file or a named pipe that
+    // nobody writes; each load in a process of its own that `timeout` ends after 10 seconds. Before
+    // the check, the forest loaded from the regular file and the load waited on the pipe.
+    const fs::path sound = this->Saved("sound.forest", 3);
+    const fs::path path = this->Path("outside.forest"), outside = this->Path("outside.bin");
+    for (const vexotest::OutsideStorage storage : {vexotest::OutsideStorage::ExternalRaw, vexotest::OutsideStorage::Virtual})
+      for (const bool pipe : {false, true})
+      {
+        SCOPED_TRACE(std::string(vexotest::OutsideStorageName(storage)) + (pipe ? ", a named pipe" : ", a regular file"));
+        fs::copy_file(sound, path, fs::copy_options::overwrite_existing);
+        fs::remove(outside);
+        const std::string topology = EditedFile(path).FirstTopology();
+        vexotest::MoveValuesOutside(path, topology, storage, outside);
+        if (pipe)
+        {
+          fs::remove(outside);
+          ASSERT_EQ(0, ::mkfifo(outside.c_str(), 0600));
+        }
+        const vexotest::ProgramRun run = vexotest::RunProgram(m_Folder.Path(), "timeout", {"10", VEXO_FOREST_FILE_PROBE, path.string()});
+        ASSERT_NE(run.exitCode, 124) << "the load waited";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.err, HasSubstr("Cannot read the forest file \"" + path.string() + "\": the dataset \"" + topology.substr(1) + "\" " +
+                                       vexo::imagefilechecks::OutsideValuesText));
+      }
   }
 
   TEST_F(RandomForestFileIOTest, ARewriteWithFewerTreesLoadsThatCount)

@@ -2,6 +2,7 @@
 // VexoCLSimpleVoxelClassification on a collection the tests write: two patients of 16 x 16 x 4
 // voxels whose left half (x < 8) is class 1 and right half class 2.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -19,6 +20,8 @@
 
 #include "classificationtestvolumes.h"
 #include "vexocoreimage.h"
+#include "vexohdf5filechecks.h"
+#include "vexohdf5testhelpers.h"
 #include "vexoimageaccessor.h"
 #include "vexoioutil.h"
 #include "vexoprogramtesthelpers.h"
@@ -365,6 +368,33 @@ Index for short file = run1 # the label of this run
       EXPECT_THAT(run.err, HasSubstr(c.error));
       EXPECT_THAT(run.out, HasSubstr(c.error.substr(7))) << "the message is also logged";
       EXPECT_EQ(vexotest::FolderSnapshot(m_Folder.Path() / "out"), before) << c.error;
+    }
+  }
+
+  TEST_F(ClassificationPrograms, AForestThatKeepsValuesInAnotherFileIsRefused)
+  {
+    // The first tree's topology in external raw storage, on a regular file and on a named pipe that
+    // nobody writes; each run under `timeout`, which ends a program still running after 10 seconds.
+    ASSERT_EQ(Classify({"run.ini", "+", "[Forest]", "Number_of_Trees=3"}).exitCode, 0);
+    const fs::path folder = m_Folder.Path(), outside = folder / "ext.raw";
+    fs::copy_file(folder / "out/model.forest", folder / "ext.forest");
+    vexotest::MoveValuesOutside(folder / "ext.forest", "Tree_0/topology", vexotest::OutsideStorage::ExternalRaw, outside);
+    for (const bool pipe : {false, true})
+    {
+      SCOPED_TRACE(pipe ? "a named pipe" : "a regular file");
+      if (pipe)
+      {
+        fs::remove(outside);
+        ASSERT_EQ(0, ::mkfifo(outside.c_str(), 0600));
+      }
+      const std::map<std::string, std::string> before = vexotest::FolderSnapshot(folder);
+      const vexotest::ProgramRun run = vexotest::RunProgram(
+        folder, "timeout", {"10", VOXEL_CLASSIFICATION_PROGRAM, "run.ini", "+", "[General]", "Do_Training=0", "Forest_Path=ext.forest"});
+      ASSERT_NE(run.exitCode, 124) << "the program waited";
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_THAT(run.err, HasSubstr(std::string("Cannot read the forest file \"ext.forest\": the dataset \"Tree_0/topology\" ") +
+                                     vexo::imagefilechecks::OutsideValuesText + " (external raw storage in \"" + outside.string() + "\")"));
+      EXPECT_EQ(vexotest::SnapshotDifferences(before, vexotest::FolderSnapshot(folder)), std::vector<std::string>()) << "a failed run wrote files";
     }
   }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "vexoexception.h"
+#include "vexohdf5filechecks.h"
 #include "vexoregularfile.h"
 
 namespace vexo
@@ -263,6 +264,24 @@ namespace vexo
         return OptionalDataset{keep.back().Get(), where, ShapeOf(keep.back().Get(), where, fileSize)};
       }
 
+      /** The groups the import lists (and "_vexoOptions", which the file's own fields read) hold
+       *  only hard links; before any value is read, so that such a link is refused as before the
+       *  walk over every dataset. */
+      void CheckLinksOfReadGroups(hid_t file, const std::vector<Link> &rootLinks)
+      {
+        for (const Link &link : rootLinks)
+        {
+          const bool read = link.name.front() != '_' || link.name == names::Options || link.name == names::ExtParam ||
+                            link.name == names::VexoOptions;
+          if (!read || ObjectType(file, link.name, "/") != H5I_GROUP)
+            continue;
+          HDF5Id group(H5Gopen2(file, link.name.c_str(), H5P_DEFAULT), &H5Gclose);
+          if (!group.IsValid())
+            vexoThrow() << "the group \"" << link.name << "\" cannot be opened";
+          HardLinksOf(group.Get(), link.name);
+        }
+      }
+
       /** HDF5 opens the file by name, and would wait on a named pipe for ever. */
       hid_t OpenHDF5File(const std::string &path)
       {
@@ -281,7 +300,7 @@ namespace vexo
 
     QuietHDF5::~QuietHDF5() { H5Eset_auto2(H5E_DEFAULT, m_Function, m_Data); }
 
-    ForestFile::ForestFile(const std::string &path) : m_File(OpenHDF5File(path), &H5Fclose)
+    ForestFile::ForestFile(const std::string &path) : m_Path(path), m_File(OpenHDF5File(path), &H5Fclose)
     {
       if (!m_File.IsValid())
         vexoThrow() << "it is not an HDF5 file, or it is damaged or cannot be opened";
@@ -297,6 +316,16 @@ namespace vexo
       for (const char *group : {names::Options, names::ExtParam})
         if (!Holds(links, group) || ObjectType(file, group, "/") != H5I_GROUP)
           vexoThrow() << "the group \"" << group << "\" is missing";
+      CheckLinksOfReadGroups(file, links);
+      // HDF5 would read the values of a dataset stored elsewhere from that file, a named pipe too.
+      try
+      {
+        imagefilechecks::CheckHdf5FileSelfContained(m_Path);
+      }
+      catch (const imagefilechecks::CheckFailure &refusal)
+      {
+        vexoThrow() << refusal.what();
+      }
       CheckFieldGroup(file, names::Options, OptionFields, std::size(OptionFields), false, m_FileSize);
       CheckFieldGroup(file, names::ExtParam, ProblemFields, std::size(ProblemFields), true, m_FileSize);
       int treeGroups = 0;

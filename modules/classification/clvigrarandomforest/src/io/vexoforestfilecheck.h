@@ -73,7 +73,9 @@ namespace vexo
       explicit ForestFile(const std::string &path);
 
       /** Checks what the import reads: only hard links in the root group, in "_options",
-       *  "_ext_param" and in every tree group; the fields of "_options" and "_ext_param" datasets of
+       *  "_ext_param", "_vexoOptions" and in every tree group; no dataset of the file whose values
+       *  lie in another file (external raw storage, a virtual dataset) and no external link
+       *  anywhere, judged before any value is read; the fields of "_options" and "_ext_param" datasets of
        *  rank 1 with at least one element, numbers that fit the types vigra casts them to; every tree
        *  group a "topology" of integers and "parameters" of floating-point numbers, both of rank 1; no
        *  dataset declaring more elements than the file has bytes. Returns the number of tree groups
@@ -90,6 +92,7 @@ namespace vexo
 
     private:
       QuietHDF5 m_Quiet;
+      std::string m_Path;
       HDF5Id m_File;
       hsize_t m_FileSize = 0;
     };
