@@ -66,6 +66,27 @@ namespace
     EXPECT_THROW(vexo::IOUtil::Load(path), vexo::Exception);
   }
 
+  TEST(DummyLsetFileReader, AHeaderThatDeclaresMoreVoxelsThanItsDataFileHoldsIsRefusedBeforeAnyAllocation)
+  {
+    // 2000 x 2000 x 1000 shorts are 8e9 bytes, which ITK's reader would allocate (and fill) before
+    // it finds the 1000 bytes of the data file.
+    const vexotest::ScratchFolder folder("vexo-lset");
+    const std::string path = (folder.Path() / "big.lset").string();
+    std::ofstream(path) << "NRRD0004\ntype: short\ndimension: 3\nsizes: 2000 2000 1000\nendian: little\nencoding: raw\ndata file: d.raw\n";
+    std::ofstream(folder.Path() / "d.raw", std::ios::binary) << std::string(1000, '\0');
+    try
+    {
+      vexo::IOUtil::Load(path);
+      ADD_FAILURE() << "loaded";
+    }
+    catch (const vexo::Exception &error)
+    {
+      EXPECT_EQ("Cannot load \"" + path + "\" with the reader \"QUO LabelSetImage\": the file holds 1000 bytes of voxels, its header declares "
+                "8000000000 (the file is cut short or its header is wrong)",
+                std::string(error.GetDescription()));
+    }
+  }
+
   TEST(DummyLsetFileReader, DescribesItself)
   {
     vexo::DummyLsetFileReader reader;

@@ -3,6 +3,8 @@
 #include <itkImageFileReader.h>
 #include <itkNrrdImageIO.h>
 
+#include <cstdint>
+
 #include <usgetmodulecontext.h>
 
 #include "vexoexception.h"
@@ -30,10 +32,20 @@ namespace vexo
 
   std::vector<BaseData::Pointer> DummyLsetFileReader::Read()
   {
-    // ITK's NRRD reader opens the data files a header names, and would wait on a named pipe.
+    // A label-set file is checked as the toolkit's NRRD images are: ITK's NRRD reader opens the
+    // data files a header names (a named pipe would block it), and allocates what the header
+    // declares before it finds the data files short.
+    const std::string location = this->GetInputLocation();
+    const itk::NrrdImageIO::Pointer io = itk::NrrdImageIO::New();
     try
     {
-      imagefilechecks::CheckNrrdHeaderText(this->GetInputLocation());
+      imagefilechecks::RegularFileSize(location, "the file");
+      imagefilechecks::CheckNrrdHeaderText(location);
+      io->SetFileName(location);
+      io->ReadImageInformation();
+      imagefilechecks::CheckImageHeader(*io, [&location](itk::ImageIOBase &header, std::uint64_t bytes) {
+        imagefilechecks::CheckNrrdData(header, location, bytes);
+      });
     }
     catch (const imagefilechecks::CheckFailure &refusal)
     {
@@ -41,8 +53,8 @@ namespace vexo
     }
     using LabelImage = itk::Image<unsigned char, 3>;
     auto reader = itk::ImageFileReader<LabelImage>::New();
-    reader->SetFileName(this->GetInputLocation());
-    reader->SetImageIO(itk::NrrdImageIO::New());
+    reader->SetFileName(location);
+    reader->SetImageIO(io);
     reader->Update();
     Image::Pointer image;
     ItkImageToVexoImage(reader->GetOutput(), image);
