@@ -153,7 +153,20 @@ namespace orv
               if (formatChecks.beforeHeader != nullptr && !checkFirst)
                 formatChecks.beforeHeader(file);
               io->SetFileName(file);
-              io->ReadImageInformation();
+              try
+              {
+                io->ReadImageInformation();
+              }
+              catch (const itk::ExceptionObject &)
+              {
+                throw;
+              }
+              catch (const std::exception &failure)
+              {
+                // Some readers let a standard library error out of their header pass: GE's turn the
+                // series number of each file of the folder into a number with std::stoi.
+                throw checks::CheckFailure() << "ITK's " << io->GetNameOfClass() << " failed in its header pass (" << failure.what() << ")";
+              }
               result.outcome = CheckedImageFile::Passed;
               result.imageIO = io;
               return result;

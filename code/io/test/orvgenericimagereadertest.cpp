@@ -1,4 +1,5 @@
 #include "orvgenericimagereader.h"
+#include "orvimagefilechecks.h"
 
 #include "orvcoretesthelpers.h"
 #include "orviotesthelpers.h"
@@ -533,6 +534,21 @@ TEST_F(GenericImageReaderTest, AGeFileBesideANamedPipeIsRefusedAtOnce)
                 c.kind + ")",
               ErrorTextWithoutWaiting(file, pipe));
   }
+}
+
+TEST_F(GenericImageReaderTest, AGeSeriesNumberThatIsNoNumberIsRefusedNamingTheReader)
+{
+  // ITK's GE4 reader reads the series number of every file of the folder with std::stoi, whose
+  // std::invalid_argument would leave the check as no refusal of its own.
+  std::string slice = Ge4Slice();
+  slice[4096 + 62] = 'X';
+  const fs::path file = Path("series") / "slice1";
+  fs::create_directories(file.parent_path());
+  vexo_hostile::WriteBytes(file, slice);
+  const orv::io::filechecks::CheckedImageFile checked = orv::io::filechecks::checkImageFile(file.string());
+  EXPECT_EQ(orv::io::filechecks::CheckedImageFile::Refused, checked.outcome);
+  EXPECT_EQ("ITK's GE4ImageIO failed in its header pass (stoi)", checked.reason);
+  EXPECT_EQ("The file cannot be read. File: " + file.string() + "; Reason: ITK's GE4ImageIO failed in its header pass (stoi)", ErrorText(file));
 }
 
 TEST_F(GenericImageReaderTest, LoadingTheLibraryRegistersItsImageIOFactoriesInItsOrder)
