@@ -3,9 +3,11 @@
 // at once (exit 1, the pipe named on standard error, nothing written), since NrrdIO opens the data
 // files already in its header pass; with regular data files the image loads the same voxels as the
 // plain header, or is refused where the reader refuses the header, so the table also shows which
-// spellings the reader takes. Then a MetaImage header on which MetaIO would loop for ever, far into
-// the file. Each run is guarded by `timeout`, which ends a program still running after 10 seconds.
-// Nothing here opens a pipe for writing.
+// spellings the reader takes. The same for MetaImage headers in each way MetaIO reads their data
+// files; then MetaImage headers that give a count on which MetaIO loops for ever (or that it cannot
+// read), in each spelling MetaIO takes, beside the same spelling with a sound count, and one such
+// count far into the file. Each run is guarded by `timeout`, which ends a program still running
+// after 10 seconds. Nothing here opens a pipe for writing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -193,6 +195,161 @@ namespace
   }
 
   INSTANTIATE_TEST_SUITE_P(NrrdDataFiles, ProgramHeaderTable, ::testing::ValuesIn(Cases()),
+                           [](const auto &info) { return vexotest::ParameterName(info.param.label); });
+
+  /** The fields of the same volume in a MetaImage header, before its data file field. */
+  const std::string MetaFields = "ObjectType = Image\nNDims = 3\nDimSize = 2 3 2\nElementType = MET_UCHAR\n";
+
+  std::vector<HeaderCase> MetaImageCases()
+  {
+    const std::vector<DataFile> one = {{"d.raw", Voxels}}, list = {{"d1.raw", FirstSlice}, {"d2.raw", SecondSlice}};
+    const std::string plain = MetaFields + "ElementDataFile = d.raw\n";
+    const auto withData = [](const std::string &field) { return MetaFields + "ElementDataFile = " + field; };
+    // A pattern of 80 characters, one more than MetaIO's buffer for it holds.
+    const std::string longPattern = "d%d" + std::string(77, 'w');
+    return {
+      {"the plain header", "k.mhd", plain, one, "d.raw"},
+      // MetaIO takes ":" for "=", and a field's value after the next of them, however far on.
+      {"colons for equals signs", "k.mhd", "ObjectType: Image\nNDims: 3\nDimSize: 2 3 2\nElementType: MET_UCHAR\nElementDataFile: d.raw\n", one,
+       "d.raw"},
+      {"each value on the line after its field", "k.mhd", "NDims\n= 3\nDimSize\n= 2 3 2\nElementType\n= MET_UCHAR\nElementDataFile\n= d.raw\n",
+       one, "d.raw"},
+      {"lines ended by a carriage return and a line feed", "k.mhd", WithLineEnds(plain, "\r\n"), one, "d.raw"},
+      // Where the data file does not open, MetaIO opens its name with ".gz" added.
+      {"the data file's name with .gz added", "k.mhd", plain, {{"d.raw", Voxels}, {"d.raw.gz", ""}}, "d.raw.gz"},
+      {"a LIST", "k.mhd", withData("LIST\nd1.raw\nd2.raw\n"), list, "d2.raw"},
+      {"a LIST with its count of dimensions", "k.mhd", withData("LIST 2D\nd1.raw\nd2.raw\n"), list, "d2.raw"},
+      // MetaIO reads every value that starts with LIST as a list.
+      {"a LIST spelt LISTFILES", "k.mhd", withData("LISTFILES\nd1.raw\nd2.raw\n"), list, "d2.raw"},
+      // It keeps blanks at the start of a name, and drops blanks and a carriage return at its end.
+      {"a LIST name starting with a blank", "k.mhd", withData("LIST\nd1.raw\n d2.raw\n"), {{"d1.raw", FirstSlice}, {" d2.raw", SecondSlice}},
+       " d2.raw"},
+      {"a LIST name ending in blanks and a carriage return", "k.mhd", withData("LIST\nd1.raw\nd2.raw \t\r\n"), list, "d2.raw"},
+      // It reads a name only from a line that ends: without one, the second slice stays unread.
+      {"a LIST whose last name has no line end", "k.mhd", withData("LIST\nd1.raw\nd2.raw"), list, "d2.raw",
+       "the file holds 6 bytes of voxels, its header declares 12"},
+      // Refused: MetaIO crashes on an empty line among the names it reads, reads sizes from outside
+      // its tables for a negative count, and no voxels from files of all the image's dimensions.
+      {"a LIST with an empty line among its names", "k.mhd", withData("LIST\nd1.raw\n\nd2.raw\n"), list, "d2.raw",
+       "the data file list holds an empty line where MetaIO reads the name of file 2 of 2",
+       "the data file list holds an empty line where MetaIO reads the name of file 2 of 2"},
+      {"a LIST of files of -1 dimensions", "k.mhd", withData("LIST -1\nd1.raw\nd2.raw\n"), list, "d2.raw",
+       "the data file list \"LIST -1\" gives its files -1 dimensions", "the data file list \"LIST -1\" gives its files -1 dimensions"},
+      {"a LIST of files of all dimensions", "k.mhd", withData("LIST 3\nd.raw\n"), one, "d.raw", "all 3 dimensions of the image",
+       "all 3 dimensions of the image"},
+      {"numbered files", "k.mhd", withData("d%d.raw 1 2 1\n"), list, "d2.raw"},
+      // Without numbers MetaIO numbers the slices from 1; from a first number given; or spreads the
+      // numbers from a first to a last over the slices (here in steps of (3 - 1) / 2 = 1, reading two).
+      {"numbered files without numbers", "k.mhd", withData("d%d.raw\n"), list, "d2.raw"},
+      {"numbered files from a first number", "k.mhd", withData("d%d.raw 0\n"), {{"d0.raw", FirstSlice}, {"d1.raw", SecondSlice}}, "d1.raw"},
+      {"numbered files from a first to a last number", "k.mhd", withData("d%d.raw 1 3\n"),
+       {{"d1.raw", FirstSlice}, {"d2.raw", SecondSlice}, {"d3.raw", ""}}, "d2.raw"},
+      {"numbered files of three digits", "k.mhd", withData("d%03d.raw 1 2 1\n"), {{"d001.raw", FirstSlice}, {"d002.raw", SecondSlice}},
+       "d002.raw"},
+      // The pattern is every word before the last three numbers.
+      {"numbered files whose pattern holds a blank", "k.mhd", withData("d%d .raw 1 2 1\n"),
+       {{"d1 .raw", FirstSlice}, {"d2 .raw", SecondSlice}}, "d2 .raw"},
+      // Refused: MetaIO divides by the step, counts upwards only, and past the largest int without
+      // end, and keeps a pattern in 80 characters.
+      {"numbered files spread in steps of 0", "k.mhd", withData("d%d.raw 1 2\n"), list, "d2.raw", "in steps of 0", "in steps of 0"},
+      {"numbered files counted down", "k.mhd", withData("d%d.raw 2 1 -1\n"), list, "d1.raw", "MetaIO cannot walk (it counts upwards only)",
+       "MetaIO cannot walk (it counts upwards only)"},
+      {"numbered files to the largest int", "k.mhd", withData("d%d.raw 2147483646 2147483647 1\n"),
+       {{"d2147483646.raw", FirstSlice}, {"d2147483647.raw", SecondSlice}}, "d2147483647.raw", "which MetaIO counts without end",
+       "which MetaIO counts without end"},
+      {"a numbered pattern of 80 characters", "k.mhd", withData(longPattern + " 1 2 1\n"),
+       {{"d1" + longPattern.substr(3), FirstSlice}, {"d2" + longPattern.substr(3), SecondSlice}}, "d2" + longPattern.substr(3),
+       "of 80 characters (at most 79)", "of 80 characters (at most 79)"},
+    };
+  }
+
+  INSTANTIATE_TEST_SUITE_P(MetaImageDataFiles, ProgramHeaderTable, ::testing::ValuesIn(MetaImageCases()),
+                           [](const auto &info) { return vexotest::ParameterName(info.param.label); });
+
+  /** A MetaImage header of the same volume (data file d.raw) in one spelling, with a hostile count
+   *  or value and with a sound one in the place of its "@". */
+  struct CountCase
+  {
+    std::string label;
+    std::string text;
+    std::string hostile;
+    std::string sound;
+    /** What the refusal of the hostile value says. */
+    std::string refusal;
+
+    std::string With(const std::string &value) const { return text.substr(0, text.find('@')) + value + text.substr(text.find('@') + 1); }
+  };
+
+  void PrintTo(const CountCase &c, std::ostream *os) { *os << c.label; }
+
+  std::vector<CountCase> MetaImageCountCases()
+  {
+    const std::string rest = "ElementType = MET_UCHAR\nElementDataFile = d.raw\n";
+    const std::string negative = "images of -1 dimensions cannot be loaded (1 to 4)";
+    return {
+      {"colons for equals signs", "NDims: @\nDimSize: 2 3 2\n" + rest, "-1", "3", negative},
+      {"the count on the line after its field", "NDims\n= @\nDimSize\n= 2 3 2\n" + rest, "-1", "3", negative},
+      {"the count on the line after the equals sign", "NDims =\n@\nDimSize = 2 3 2\n" + rest, "-1", "3", negative},
+      {"separators repeated", "NDims :=: @\nDimSize = 2 3 2\n" + rest, "-1", "3", negative},
+      {"a field name ended by a carriage return", "NDims\r= @\nDimSize = 2 3 2\n" + rest, "-1", "3", negative},
+      // MetaIO compares a field's name up to its first NUL.
+      {"a NUL inside the field name", "NDims\0 of the image = @\nDimSize = 2 3 2\n"s + rest, "-1", "3", negative},
+      // It reads numbers across line ends.
+      {"sizes over three lines", "NDims = 3\nDimSize = 2\n@\n2\n" + rest, "-3", "3", "axis 1 has the size -3"},
+      {"channels of a voxel", "NDims = 3\nDimSize = 2 3 2\nElementNumberOfChannels = @\n" + rest, "0", "1",
+       "the header gives 0 channels a voxel (a whole number from 1 to 268435455)"},
+      // Where MetaIO cannot read the numbers it wants, it stops: the check refuses the header.
+      {"a spacing MetaIO cannot read", "NDims = 3\nDimSize = 2 3 2\nElementSpacing = @\n" + rest, "1,1,1", "1 1 1",
+       "the MetaImage header's field ElementSpacing holds \"1,1,1\" where MetaIO reads 3 numbers"},
+    };
+  }
+
+  /** The voxels of the raw data file that a header written by the program names. */
+  std::string WrittenVoxels(const fs::path &folder, const std::string &header)
+  {
+    const std::string text = vexotest::ReadFile(folder / header);
+    const std::string field = "data file: ";
+    const auto at = text.find(field);
+    if (at == std::string::npos)
+      return "";
+    return vexotest::ReadFile(folder / text.substr(at + field.size(), text.find('\n', at) - at - field.size()));
+  }
+
+  class ProgramMetaImageCountTable : public ::testing::TestWithParam<CountCase>
+  {
+  protected:
+    vexotest::ScratchFolder m_Folder{"programheader"};
+
+    vexotest::ProgramRun Run(const std::string &text)
+    {
+      WriteBytes(m_Folder.Path() / "d.raw", Voxels);
+      WriteBytes(m_Folder.Path() / "k.mhd", text);
+      return vexotest::RunProgram(m_Folder.Path(), "timeout",
+                                  {"-k", "5", "10", (ProgramFolder / "VexoSingleImageArithmetic").string(), "-i", "k.mhd", "-o", "o.nhdr"});
+    }
+  };
+
+  TEST_P(ProgramMetaImageCountTable, TheHostileCountIsRefusedAtOnce)
+  {
+    const CountCase &c = GetParam();
+    const vexotest::ProgramRun run = Run(c.With(c.hostile));
+    ASSERT_NE(TimedOut, run.exitCode) << "the program did not end";
+    EXPECT_EQ(1, run.exitCode) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("\"k.mhd\""));
+    EXPECT_THAT(run.err, HasSubstr(c.refusal));
+    EXPECT_FALSE(fs::exists(m_Folder.Path() / "o.nhdr"));
+  }
+
+  TEST_P(ProgramMetaImageCountTable, TheSameSpellingWithASoundCountLoads)
+  {
+    const CountCase &c = GetParam();
+    const vexotest::ProgramRun run = Run(c.With(c.sound));
+    ASSERT_NE(TimedOut, run.exitCode) << "the program did not end";
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(Voxels, WrittenVoxels(m_Folder.Path(), "o.nhdr"));
+  }
+
+  INSTANTIATE_TEST_SUITE_P(MetaImageCounts, ProgramMetaImageCountTable, ::testing::ValuesIn(MetaImageCountCases()),
                            [](const auto &info) { return vexotest::ParameterName(info.param.label); });
 
   // MetaIO reads a header to its data file field however long it is, and loops for ever over a

@@ -674,6 +674,86 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
   }
 }
 
+namespace
+{
+  /** A Stimulate header ("s.spr") and its files, one of which ITK's reader reads; `pipe` is the file
+   *  it reads, which holds the voxels 1 to 12 of a 2 x 3 x 2 volume of bytes. */
+  struct StimulateCase
+  {
+    const char *label;
+    std::string header;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string pipe;
+  };
+
+  const std::string StimulateVoxels = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c";
+  /** Other bytes, in the files ITK's reader does not read. */
+  const std::string OtherBytes(12, '\x63');
+  const std::string StimulateFields = "numDim: 3\ndim: 2 3 2\norigin: 0 0 0\nfov: 2 3 2\ninterval: 1 1 1\n";
+
+  std::vector<StimulateCase> StimulateCases()
+  {
+    const std::string plain = StimulateFields + "dataType: BYTE\n";
+    std::string crlf;
+    for (const char c : plain + "stimFileName: x.sdt\n")
+      crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return {
+      {"the plain header", plain, {{"s.sdt", StimulateVoxels}}, "s.sdt"},
+      // ITK's reader tries the header's name with ".sdt" added before it replaces its extension.
+      {"the header's name with .sdt added", plain, {{"s.spr.sdt", StimulateVoxels}, {"s.sdt", OtherBytes}}, "s.spr.sdt"},
+      // It reads a line for the first key it holds, in its order: "dataType" and "origin" come
+      // before "stimFileName:", so these lines name no data file.
+      {"a data file named after the data type", StimulateFields + "dataType: BYTE stimFileName: x.sdt\n",
+       {{"s.sdt", StimulateVoxels}, {"x.sdt", OtherBytes}, {"BYTE", OtherBytes}}, "s.sdt"},
+      {"a data file named after the origin", "numDim: 3\ndim: 2 3 2\norigin: 0 0 0 stimFileName: x.sdt\ndataType: BYTE\n",
+       {{"s.sdt", StimulateVoxels}, {"x.sdt", OtherBytes}, {"0", OtherBytes}}, "s.sdt"},
+      // The name is the rest of the line after the blanks that follow "stimFileName:".
+      {"a data file name holding a blank", plain + "stimFileName: a b.sdt\n", {{"a b.sdt", StimulateVoxels}, {"a", OtherBytes}}, "a b.sdt"},
+      {"a data file name ending in a blank", plain + "stimFileName: x.sdt \n", {{"x.sdt ", StimulateVoxels}, {"x.sdt", OtherBytes}}, "x.sdt "},
+      {"lines ended by a carriage return and a line feed", crlf, {{"x.sdt\r", StimulateVoxels}, {"x.sdt", OtherBytes}}, "x.sdt\r"},
+      {"two data file lines", plain + "stimFileName: x.sdt\nstimFileName: y.sdt\n", {{"y.sdt", StimulateVoxels}, {"x.sdt", OtherBytes}}, "y.sdt"},
+    };
+  }
+} // namespace
+
+TEST_F(GenericImageReaderTest, StimulateDataFilesAreThoseItksReaderReads)
+{
+  // Each case twice: with a named pipe where ITK's reader would open its data file (refused at
+  // once, the pipe named), and with regular files, whose voxels load from that file.
+  int number = 0;
+  for (const StimulateCase &c : StimulateCases())
+  {
+    SCOPED_TRACE(c.label);
+    const fs::path folder = Path("stimulate" + std::to_string(++number));
+    fs::create_directories(folder);
+    const fs::path header = folder / "s.spr";
+    orvtest::WriteBytes(header, c.header);
+    for (const auto &file : c.files)
+      if (file.first != c.pipe)
+        orvtest::WriteBytes(folder / file.first, file.second);
+    const fs::path fifo = folder / c.pipe;
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    auto reading = std::async(std::launch::async, [&] { return ErrorText(header); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    {
+      // A writer that opens and closes the FIFO lets a blocked reader go on.
+      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "the reader opened the FIFO";
+    }
+    EXPECT_EQ("The file cannot be read. File: " + header.string() + "; Reason: the data file \"" + fifo.string() +
+                "\" is not a regular file (a named pipe)",
+              reading.get());
+
+    fs::remove(fifo);
+    orvtest::WriteBytes(fifo, StimulateVoxels);
+    const Loaded loaded = Load(header);
+    auto *volume = dynamic_cast<itk::Image<char, 3> *>(loaded.image.GetPointer());
+    ASSERT_NE(nullptr, volume);
+    ASSERT_EQ((itk::Size<3>{{2, 3, 2}}), volume->GetLargestPossibleRegion().GetSize());
+    EXPECT_EQ(StimulateVoxels, std::string(volume->GetBufferPointer(), volume->GetBufferPointer() + 12));
+  }
+}
+
 TEST_F(GenericImageReaderTest, BioRadAndMrcHeadersThatItksReadersTrustAreRefused)
 {
   // Files ITK writes (little-endian), changed where its readers trust the header.

@@ -248,7 +248,7 @@ namespace
       {"a MetaImage header whose list of data files holds a named pipe", "ml.mhd",
        vexo_hostile::MetaImageFile("", "LIST 2D", "d1.raw\nd2.raw\n", "3", "4 4 2"), {"d1.raw", "d2.raw"}, "d2.raw", 16},
       {"a MetaImage header whose numbered data files hold a named pipe", "mn.mhd",
-       vexo_hostile::MetaImageFile("", "d%d.raw 1 2 1 2", "", "3", "4 4 2"), {"d1.raw", "d2.raw"}, "d2.raw", 16},
+       vexo_hostile::MetaImageFile("", "d%d.raw 1 2 1", "", "3", "4 4 2"), {"d1.raw", "d2.raw"}, "d2.raw", 16},
       {"a project whose member is a named pipe", "proj.vexo", "<project version=\"1\"><member file=\"member.nrrd\"/></project>",
        {"member.nrrd"}, "member.nrrd", 0},
     };

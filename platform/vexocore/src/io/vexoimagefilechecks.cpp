@@ -86,8 +86,8 @@ namespace vexo
         return errno == 0;
       }
 
-      /** Where the lines of a text header end: at "\n" (a "\r" before it is dropped), as MetaIO and
-       *  ITK's Stimulate reader read them, or also at a "\r" alone, as NrrdIO reads them. */
+      /** Where the lines of a text header end: at "\n" alone, every "\r" kept in the line, as
+       *  ITK's Stimulate reader reads them (getline), or also at a "\r" alone, as NrrdIO reads them. */
       enum class LineEnds
       {
         Newline,
@@ -115,14 +115,10 @@ namespace vexo
           }
           if (c == '\r' && buffer.sgetc() == '\n')
             buffer.sbumpc();
-          if (c == '\n' && !line.empty() && line.back() == '\r')
-            line.pop_back();
           if (!visit(line))
             return;
           line.clear();
         }
-        if (ends == LineEnds::Newline && !line.empty() && line.back() == '\r')
-          line.pop_back();
         if (!line.empty())
           visit(line);
       }
@@ -249,23 +245,62 @@ namespace vexo
         return decoded;
       }
 
-      /** MetaIO's own header parser, with the stored size of compressed data in reach. */
+      /** How MetaIO reads the value of a field it knows: the rest of the line, or numbers. */
+      struct MetaIOField
+      {
+        std::string name;
+        bool text = true;
+        /** Numbers: this many, or, for a field that depends on the count of dimensions, that count
+         *  (a matrix: its square). */
+        std::size_t count = 0;
+        bool perDimension = false;
+        bool matrix = false;
+        /** MetaIO reads no field after this one (ElementDataFile). */
+        bool last = false;
+      };
+
+      /** MetaIO's own header parser, with its table of fields and the stored size of compressed
+       *  data in reach. */
       class MetaImageHeader : public MetaImage
       {
       public:
         std::streamoff CompressedBytes() const { return m_CompressedDataSize; }
+
+        /** The fields MetaIO's header pass reads, from the table it sets up for it. */
+        static std::vector<MetaIOField> Fields()
+        {
+          MetaImageHeader header;
+          header.M_SetupReadFields();
+          std::vector<MetaIOField> fields;
+          for (const MET_FieldRecordType *record : header.m_Fields)
+          {
+            MetaIOField field;
+            field.name = record->name;
+            field.text = record->type == MET_STRING || record->type == MET_ASCII_CHAR || record->type == MET_NONE || record->type == MET_OTHER;
+            field.perDimension = record->dependsOn >= 0;
+            field.matrix = record->type == MET_FLOAT_MATRIX;
+            const std::size_t length = record->length > 0 ? static_cast<std::size_t>(record->length) : 1;
+            field.count = field.matrix ? length * length : length;
+            field.last = record->terminateRead;
+            fields.push_back(field);
+          }
+          header.ClearFields();
+          return fields;
+        }
       };
 
       /** MetaIO takes the voxels from the header's own file for these three spellings only; any
        *  other, "lOCAL" say, names a data file. */
       bool IsLocalDataFile(const std::string &name) { return name == "LOCAL" || name == "Local" || name == "local"; }
 
-      /** One stretch of a file that holds voxel data. */
+      /** One stretch of a file that holds voxel data, and how many of its bytes the reader takes
+       *  as voxels (0 for a file it names but does not read). */
       struct DataRegion
       {
         std::string file;
         std::uint64_t offset;
         std::uint64_t length;
+        std::uint64_t wanted;
       };
     } // namespace
 
@@ -488,33 +523,203 @@ namespace vexo
       });
     }
 
+    namespace
+    {
+      /** The largest count of channels a MetaImage header may give: MetaIO counts the bytes of a
+       *  voxel (at most 8 bytes a channel) in an int. */
+      constexpr long long MaximumMetaImageChannels = std::numeric_limits<int>::max() / 8;
+
+      bool IsCSpace(int c) { return c != std::char_traits<char>::eof() && std::isspace(static_cast<unsigned char>(c)); }
+      bool IsCDigit(int c) { return c != std::char_traits<char>::eof() && std::isdigit(static_cast<unsigned char>(c)); }
+
+      bool SameNameInAnyCase(const std::string &a, const char *b)
+      {
+        const std::string other(b);
+        return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+                 return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+      }
+
+      /** A MetaImage header read character by character, as MetaIO reads it from its stream. */
+      class MetaHeaderReader
+      {
+      public:
+        explicit MetaHeaderReader(std::streambuf &buffer) : m_Buffer(buffer) {}
+
+        int Peek() { return m_Buffer.sgetc(); }
+        int Get() { return m_Buffer.sbumpc(); }
+        bool AtEnd() { return Peek() == std::char_traits<char>::eof(); }
+
+        /** The rest of the line without its "\n", which is read too (getline). */
+        std::string RestOfLine()
+        {
+          std::string text;
+          for (int c = Get(); c != std::char_traits<char>::eof() && c != '\n'; c = Get())
+            text.push_back(static_cast<char>(c));
+          return text;
+        }
+
+        /** The characters MetaIO's `>>` into a double takes as a number: a sign, digits with a
+         *  point, an exponent after digits. Empty where no number starts. */
+        std::string NumberText()
+        {
+          std::string text;
+          if (Peek() == '+' || Peek() == '-')
+            text.push_back(static_cast<char>(Get()));
+          bool digits = false;
+          while (IsCDigit(Peek()))
+            text.push_back(static_cast<char>(Get())), digits = true;
+          if (Peek() == '.')
+          {
+            text.push_back(static_cast<char>(Get()));
+            while (IsCDigit(Peek()))
+              text.push_back(static_cast<char>(Get())), digits = true;
+          }
+          if (digits && (Peek() == 'e' || Peek() == 'E'))
+          {
+            text.push_back(static_cast<char>(Get()));
+            if (Peek() == '+' || Peek() == '-')
+              text.push_back(static_cast<char>(Get()));
+            while (IsCDigit(Peek()))
+              text.push_back(static_cast<char>(Get()));
+          }
+          return text;
+        }
+
+      private:
+        std::streambuf &m_Buffer;
+      };
+
+      /** Numbers of a MetaImage field, read as MetaIO reads them: each after any blanks and line
+       *  ends, then the rest of the line of the last one is skipped. */
+      struct MetaNumbers
+      {
+        /** The value as the header writes it: from its start to the end of the line of its last
+         *  number, line ends as blanks, blanks around it dropped. */
+        std::string text;
+        /** Every number asked for was there. */
+        bool complete = true;
+      };
+
+      MetaNumbers ReadMetaNumbers(MetaHeaderReader &reader, std::size_t count)
+      {
+        MetaNumbers numbers;
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+          std::string blanks;
+          while (IsCSpace(reader.Peek()))
+            blanks.push_back(static_cast<char>(reader.Get()));
+          const std::string number = reader.NumberText();
+          char *end = nullptr;
+          const bool read = !number.empty() && (static_cast<void>(std::strtod(number.c_str(), &end)), *end == '\0');
+          if (!read)
+          {
+            // MetaIO's stream fails here and it reads no further field.
+            numbers.complete = false;
+            if (blanks.find('\n') != std::string::npos)
+            {
+              numbers.text = Trimmed(text);
+              return numbers;
+            }
+            text += blanks + number;
+            break;
+          }
+          text += blanks + number;
+        }
+        text += reader.RestOfLine();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        numbers.text = Trimmed(text);
+        return numbers;
+      }
+
+      /** A text value as MetaIO keeps it: at most 499 characters of the line (getline into its
+       *  buffer of 500), the blanks and unprintable characters at its end dropped, to its first NUL. */
+      std::string MetaIOText(std::string line)
+      {
+        line = line.substr(0, 499);
+        while (!line.empty() && !(std::isprint(static_cast<unsigned char>(line.back())) && !std::isspace(static_cast<unsigned char>(line.back()))))
+          line.pop_back();
+        return line.substr(0, line.find('\0'));
+      }
+    } // namespace
+
     void CheckMetaImageHeaderText(const std::string &path)
     {
+      // MetaIO reads the header as one stream of characters, not by lines, up to its data file
+      // field: a field's name starts after any blanks and line ends and ends at "=", ":", "\r" or
+      // "\n" (blanks and tabs after it dropped, compared in its case to the first NUL); its value
+      // follows the next "=" or ":", however far on, after the "=", ":", blanks and tabs that
+      // follow; a text value is the rest of that line, numbers are read across line ends. The check
+      // reads it so too, with MetaIO's own table of fields, so that every count MetaIO trusts is
+      // looked at where MetaIO finds it.
+      static const std::vector<MetaIOField> fields = MetaImageHeader::Fields();
+      RegularFileStream file(path);
+      if (!file)
+        throw CheckFailure() << "the file " << file.Problem();
+      MetaHeaderReader reader(*file.rdbuf());
       long long dimensions = -1;
-      ForEachHeaderLine(path, LineEnds::Newline, [&](const std::string &line) {
-        // MetaIO reads the header up to the field that names the data file.
-        const bool last = line.rfind("ElementDataFile", 0) == 0;
-        // MetaIO copies a field's name (the text before "=" or ":", or a whole line without
-        // either) into a buffer of 255 characters.
-        const std::string name = Trimmed(line.substr(0, line.find_first_of("=:")));
+      while (!reader.AtEnd())
+      {
+        while (IsCSpace(reader.Peek()) && reader.Peek() != '=' && reader.Peek() != ':')
+          reader.Get();
+        std::string name;
+        for (int c = reader.Peek(); c != std::char_traits<char>::eof() && c != '=' && c != ':' && c != '\r' && c != '\n'; c = reader.Peek())
+        {
+          name.push_back(static_cast<char>(reader.Get()));
+          // MetaIO stops reading the header at a name of 500 characters; this one is refused below.
+          if (name.size() >= 500)
+            break;
+        }
+        while (name.size() > 1 && (name.back() == ' ' || name.back() == '\t'))
+          name.pop_back();
+        // MetaIO copies a field's name (a whole line without "=" or ":") into a buffer of 255 characters.
         if (name.size() >= MetaIONameLength)
           throw CheckFailure() << "the MetaImage header holds a field name or line of " << name.size() << " characters (at most "
-                      << MetaIONameLength - 1 << ")";
-        const auto equals = line.find('=');
-        if (equals == std::string::npos)
-          return !last;
-        const std::string key = Trimmed(line.substr(0, equals));
-        const std::string value = Trimmed(line.substr(equals + 1));
-        // And it copies the values of these fields into buffers of 255 characters.
-        const auto sameName = [&key](const std::string &name) {
-          return key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                 });
-        };
-        for (const char *copied : {"Comment", "ObjectType", "ObjectSubType", "AcquisitionDate", "Name"})
-          if (sameName(copied) && line.size() - equals - 1 >= MetaIONameLength)
-            throw CheckFailure() << "the MetaImage header's field " << key << " holds a value of " << line.size() - equals - 1
-                                 << " characters (at most " << MetaIONameLength - 1 << ")";
+                               << MetaIONameLength - 1 << ")";
+        if (reader.AtEnd())
+          return;
+        const std::string key = name.substr(0, name.find('\0'));
+        const auto known = std::find_if(fields.begin(), fields.end(), [&key](const MetaIOField &field) { return field.name == key; });
+        // The value starts after the next "=" or ":" and the separators, blanks and tabs after it.
+        while (!reader.AtEnd() && reader.Peek() != '=' && reader.Peek() != ':')
+          reader.Get();
+        if (reader.AtEnd())
+          return;
+        reader.Get();
+        std::string skipped;
+        while (reader.Peek() == '=' || reader.Peek() == ':' || reader.Peek() == ' ' || reader.Peek() == '\t')
+          skipped.push_back(static_cast<char>(reader.Get()));
+        if (reader.AtEnd())
+          return;
+
+        if (known == fields.end() || known->text)
+        {
+          std::string line = reader.RestOfLine();
+          if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+          // MetaIO copies the values of these fields into buffers of 255 characters.
+          for (const char *copied : {"Comment", "ObjectType", "ObjectSubType", "AcquisitionDate", "Name"})
+            if (SameNameInAnyCase(key, copied) && skipped.size() + line.size() >= MetaIONameLength)
+              throw CheckFailure() << "the MetaImage header's field " << key << " holds a value of " << skipped.size() + line.size()
+                                   << " characters (at most " << MetaIONameLength - 1 << ")";
+          if (known != fields.end() && known->last)
+          {
+            const std::vector<std::string> words = Words(MetaIOText(line));
+            if (!words.empty() && words[0].find('%') != std::string::npos)
+              CheckNumberPattern(words[0]);
+            return;
+          }
+          continue;
+        }
+
+        // Numbers; MetaIO refuses a field of the dimensions before their count.
+        const std::size_t count = !known->perDimension ? known->count
+                                  : dimensions < 1     ? 0
+                                                       : static_cast<std::size_t>(known->matrix ? dimensions * dimensions : dimensions);
+        const MetaNumbers numbers = ReadMetaNumbers(reader, count);
+        const std::string &value = numbers.text;
         if (key == "NDims")
         {
           // MetaIO loops for ever over a negative count.
@@ -533,14 +738,19 @@ namespace vexo
               throw CheckFailure() << "axis " << i << " has the size " << sizes[i] << " (a size must be a whole number from 1)";
           }
         }
-        else if (key == "ElementDataFile")
+        else if (key == "ElementNumberOfChannels")
         {
-          const std::vector<std::string> words = Words(value);
-          if (!words.empty() && words[0].find('%') != std::string::npos)
-            CheckNumberPattern(words[0]);
+          long long channels = 0;
+          if (!ReadWholeNumber(value, channels) || channels < 1 || channels > MaximumMetaImageChannels)
+            throw CheckFailure() << "the header gives " << value << " channels a voxel (a whole number from 1 to " << MaximumMetaImageChannels
+                                 << ")";
         }
-        return !last;
-      });
+        // Where MetaIO's reading of numbers fails, it reads no further field and refuses the
+        // header; the check does not follow it there.
+        if (!numbers.complete && count > 0)
+          throw CheckFailure() << "the MetaImage header's field " << key << " holds \"" << value << "\" where MetaIO reads " << count
+                               << (count == 1 ? " number" : " numbers");
+      }
     }
 
     void CheckNiftiHeader(const std::string &path)
@@ -595,6 +805,50 @@ namespace vexo
       }
     }
 
+    namespace
+    {
+      /** MetaIO keeps each word of a data file list or pattern field, and a pattern, in a buffer
+       *  of this many characters (a longer one overruns it). */
+      constexpr std::size_t MetaIOWordBuffer = 80;
+
+      /** The words of a data file field as MetaIO splits it: at blanks only (a tab belongs to a
+       *  word), runs of blanks as one. */
+      std::vector<std::string> MetaIOWords(const std::string &value)
+      {
+        std::vector<std::string> words;
+        std::istringstream stream(value);
+        for (std::string word; std::getline(stream, word, ' ');)
+          if (!word.empty())
+            words.push_back(word);
+        return words;
+      }
+
+      void RefuseLongMetaIOWord(const std::string &value, const std::string &word)
+      {
+        if (word.size() >= MetaIOWordBuffer)
+          throw CheckFailure() << "the data file field \"" << value << "\" holds the word \"" << word << "\" of " << word.size()
+                               << " characters (at most " << MetaIOWordBuffer - 1 << ")";
+      }
+
+      /** A data file name as MetaIO opens it: one that starts with "/" or "~" as it stands, any
+       *  other in the header's folder. */
+      fs::path MetaIODataFilePath(const std::string &headerPath, const std::string &name)
+      {
+        if (!name.empty() && (name[0] == '/' || name[0] == '~'))
+          return fs::path(name);
+        return DataFilePath(headerPath, name);
+      }
+
+      /** A name of a data file list as MetaIO takes it from its line: the characters at its end
+       *  that are blanks or unprintable dropped (its first kept), to its first NUL. */
+      std::string MetaIOListName(std::string line)
+      {
+        while (line.size() > 1 && !(std::isprint(static_cast<unsigned char>(line.back())) && !std::isspace(static_cast<unsigned char>(line.back()))))
+          line.pop_back();
+        return line.substr(0, line.find('\0'));
+      }
+    } // namespace
+
     void CheckMetaImageData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
       // MetaIO reads from a file stream of its own kind; the header was looked at before its header pass.
@@ -604,37 +858,132 @@ namespace vexo
         throw CheckFailure() << "the MetaImage header cannot be read";
       const std::uint64_t dataStart = static_cast<std::uint64_t>(std::max<std::streamoff>(0, stream.tellg()));
       const std::string dataFile = header.ElementDataFileName();
-      const std::vector<std::string> words = Words(dataFile);
       const int headerSize = header.HeaderSize();
+      const int dimensions = header.NDims();
 
-      // Where the voxels are stored: after the header, in one file, a list of files or numbered files.
+      // Where the voxels are stored, walked as MetaIO walks them when it reads them: after the
+      // header, in one file, a list of files or numbered files. Every file named must be a regular
+      // file other than the header; `wanted` is what MetaIO reads of it.
       std::vector<DataRegion> regions;
-      const auto addFile = [&](const fs::path &file) {
+      const auto addFile = [&](const fs::path &file, std::uint64_t wanted) {
         const std::uint64_t size = DataFileSize(path, file);
-        regions.push_back({file.string(), 0, size});
+        regions.push_back({file.string(), 0, size, wanted});
       };
       if (IsLocalDataFile(dataFile))
       {
         const std::uint64_t size = RegularFileSize(path, "the file");
-        regions.push_back({path, dataStart, size > dataStart ? size - dataStart : 0});
+        regions.push_back({path, dataStart, size > dataStart ? size - dataStart : 0, bytes});
       }
-      else if (!words.empty() && words[0] == "LIST")
+      else if (dataFile.compare(0, 4, "LIST") == 0)
       {
-        for (std::string line; std::getline(stream, line);)
+        // "LIST [dimensions of a file]", then a name a line; a count of 0, or more than the
+        // image's, means files of one dimension fewer than the image.
+        const std::vector<std::string> words = MetaIOWords(dataFile);
+        for (const std::string &word : words)
+          RefuseLongMetaIOWord(dataFile, word);
+        int fileDimensions = dimensions - 1;
+        if (words.size() > 1)
+        {
+          const double given = std::strtod(words[1].c_str(), nullptr);
+          if (!(given > std::numeric_limits<int>::min() - 1.0 && given < std::numeric_limits<int>::max() + 1.0))
+            throw CheckFailure() << "the data file list \"" << dataFile << "\" gives its files " << words[1] << " dimensions";
+          const int count = static_cast<int>(given);
+          // MetaIO reads the sizes of a negative count from before its tables, and no voxels
+          // from files of all the image's dimensions.
+          if (count < 0)
+            throw CheckFailure() << "the data file list \"" << dataFile << "\" gives its files " << count << " dimensions";
+          if (count == dimensions)
+            throw CheckFailure() << "the data file list \"" << dataFile << "\" gives its files all " << count
+                                 << " dimensions of the image, of which MetaIO reads no voxels";
+          if (count != 0 && count < dimensions)
+            fileDimensions = count;
+        }
+        std::uint64_t files = 1;
+        for (int i = std::max(fileDimensions, 0); i < dimensions; ++i)
+          files = CheckedProduct(files, static_cast<std::uint64_t>(std::max(header.DimSize(i), 1)), "data files");
+        if (files > static_cast<std::uint64_t>(MaximumDataFiles))
+          throw CheckFailure() << "the data file list \"" << dataFile << "\" names " << files << " files, more than the " << MaximumDataFiles
+                               << " data files a header may name";
+        // MetaIO reads a name from each of the next lines that ends in "\n", as many as there are
+        // files; an empty one stops it with a crash.
+        std::string line;
+        for (std::uint64_t i = 0; i < files; ++i)
+        {
+          std::getline(stream, line);
+          if (stream.eof())
+            break;
+          if (line.empty())
+            throw CheckFailure() << "the data file list holds an empty line where MetaIO reads the name of file " << i + 1 << " of " << files;
+          addFile(MetaIODataFilePath(path, MetaIOListName(line)), bytes / files);
+          line.clear();
+        }
+        // The names it leaves unread must be regular files too.
+        if (!Trimmed(line).empty())
+          addFile(DataFilePath(path, Trimmed(line)), 0);
+        for (; std::getline(stream, line);)
           if (!Trimmed(line).empty())
-            addFile(DataFilePath(path, Trimmed(line)));
+            addFile(DataFilePath(path, Trimmed(line)), 0);
       }
-      else if (words.size() >= 4)
+      else if (dataFile.find('%') != std::string::npos)
       {
-        long long first = 0, last = 0, step = 0;
-        if (!ReadWholeNumber(words[1], first) || !ReadWholeNumber(words[2], last) || !ReadWholeNumber(words[3], step))
-          throw CheckFailure() << "the data file pattern \"" << dataFile << "\" has no valid numbers";
-        for (const std::string &name : NumberedNames(words[0], first, last, step))
-          addFile(DataFilePath(path, name));
+        // "<pattern> [<first> [<last> [<step>]]]", where the pattern is every word before the last
+        // three numbers: by default the numbers 1 to the count of slices, or as many from <first>;
+        // with <first> and <last> alone the step spreads them over the slices. MetaIO counts in
+        // ints, upwards only, and reads no more files than slices.
+        const std::vector<std::string> words = MetaIOWords(dataFile);
+        for (const std::string &word : words)
+          RefuseLongMetaIOWord(dataFile, word);
+        const long long slices = std::max(header.DimSize(dimensions - 1), 1);
+        const auto number = [&dataFile](const std::string &word) {
+          long long value = 0;
+          if (!ReadWholeNumber(word, value) || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            throw CheckFailure() << "the data file pattern \"" << dataFile << "\" has no valid numbers";
+          return value;
+        };
+        std::string pattern = words[0];
+        long long first = 1, last = slices, step = 1;
+        if (words.size() >= 4)
+        {
+          for (std::size_t i = 1; i + 3 < words.size(); ++i)
+            pattern += " " + words[i];
+          first = number(words[words.size() - 3]);
+          last = number(words[words.size() - 2]);
+          step = number(words[words.size() - 1]);
+        }
+        else if (words.size() == 3)
+        {
+          first = number(words[1]);
+          last = number(words[2]);
+          step = (last - first) / slices;
+        }
+        else if (words.size() == 2)
+        {
+          first = number(words[1]);
+          last = first + slices - 1;
+        }
+        RefuseLongMetaIOWord(dataFile, pattern);
+        const std::vector<std::string> names = NumberedNames(pattern, first, last, step);
+        if (names.empty())
+          throw CheckFailure() << "the data file pattern \"" << pattern << "\" numbers no file (from " << first << " to " << last
+                               << " in steps of " << step << ")";
+        if (step < 0)
+          throw CheckFailure() << "the data file pattern \"" << pattern << "\" numbers files from " << first << " down to " << last
+                               << ", which MetaIO cannot walk (it counts upwards only)";
+        const long long read = std::min<long long>((last - first) / step + 1, slices);
+        // MetaIO adds the step to an int until it passes the last number; past the largest int it
+        // wraps around and does not end.
+        if (last - first > std::numeric_limits<int>::max() || first + read * step > std::numeric_limits<int>::max())
+          throw CheckFailure() << "the data file pattern \"" << pattern << "\" numbers files from " << first << " to " << last << " in steps of "
+                               << step << ", which MetaIO counts without end";
+        for (std::size_t i = 0; i < names.size(); ++i)
+          addFile(MetaIODataFilePath(path, names[i]), static_cast<long long>(i) < read ? bytes / static_cast<std::uint64_t>(slices) : 0);
       }
       else
       {
-        addFile(DataFilePath(path, dataFile));
+        const fs::path file = MetaIODataFilePath(path, dataFile);
+        // Where MetaIO cannot open the file, it opens the name with ".gz" added.
+        RefuseSpecialFile(file.string() + ".gz", "the data file");
+        addFile(file, bytes);
       }
       if (regions.empty())
         throw CheckFailure() << "the header names no data file";
@@ -647,26 +996,34 @@ namespace vexo
           // A positive header size skips that many bytes of a data file; -1 puts the voxels at its end.
           if (headerSize > 0)
             region.length -= std::min<std::uint64_t>(region.length, static_cast<std::uint64_t>(headerSize));
-          available += region.length;
+          available += std::min(region.length, region.wanted);
         }
         RefuseShortData(available, bytes);
         return;
       }
-      // One compressed stream per data file; a stored size given in the header must lie in the file.
+      // One compressed stream per data file MetaIO reads; a stored size given in the header is
+      // what MetaIO reads (and allocates) from each, and must lie in it.
+      if (header.CompressedBytes() < 0)
+        throw CheckFailure() << "the header declares " << header.CompressedBytes() << " bytes of compressed voxels";
       std::uint64_t stored = 0;
-      for (const DataRegion &region : regions)
-        stored += region.length;
-      if (regions.size() == 1 && header.CompressedBytes() > 0)
+      for (DataRegion &region : regions)
       {
-        if (static_cast<std::uint64_t>(header.CompressedBytes()) > regions[0].length)
-          throw CheckFailure() << "the header declares " << header.CompressedBytes() << " bytes of compressed voxels, the file holds "
-                      << regions[0].length << " (the file is cut short or its header is wrong)";
-        regions[0].length = stored = static_cast<std::uint64_t>(header.CompressedBytes());
+        if (region.wanted == 0)
+          continue;
+        if (header.CompressedBytes() > 0)
+        {
+          if (static_cast<std::uint64_t>(header.CompressedBytes()) > region.length)
+            throw CheckFailure() << "the header declares " << header.CompressedBytes() << " bytes of compressed voxels, the file holds "
+                                 << region.length << " (the file is cut short or its header is wrong)";
+          region.length = static_cast<std::uint64_t>(header.CompressedBytes());
+        }
+        stored += region.length;
       }
       RefuseBeyondCompressionBound(stored, bytes);
       std::uint64_t decoded = 0;
       for (const DataRegion &region : regions)
-        decoded += InflatedBytes(region.file, region.offset, region.length);
+        if (region.wanted > 0)
+          decoded += std::min(InflatedBytes(region.file, region.offset, region.length), region.wanted);
       RefuseShortData(decoded, bytes);
     }
 
@@ -707,7 +1064,8 @@ namespace vexo
 
     namespace
     {
-      /** The lines of a Stimulate header (".spr"), text throughout. */
+      /** The lines of a Stimulate header (".spr"), text throughout, as ITK's reader reads them:
+       *  a "\r" before a "\n" stays in the line. */
       std::vector<std::string> StimulateHeaderLines(const std::string &path)
       {
         std::vector<std::string> lines;
@@ -724,19 +1082,58 @@ namespace vexo
         return line.substr(0, line.find('\0'));
       }
 
-      /** The data file ITK's Stimulate reader reads: the one "stimFileName" names (beside the
-       *  header when the name has no folder), else the header's name with ".sdt". */
-      fs::path StimulateDataFile(const std::string &path)
+      /** The keys ITK's Stimulate reader looks for in a line, in the order it tries them: it reads
+       *  a line for the first key the line holds anywhere, and for no other. */
+      constexpr const char *StimulateKeys[] = {"numDim",      "dim",        "origin", "extent",          "fov",
+                                               "interval",    "dataType",   "displayRange", "fidName", "sdtOrient",
+                                               "dsplyThres",  "endian",     "mapParmFileName", "mapTypeName",
+                                               "stimFileName:", "mapConf",  "periodStr"};
+
+      /** The key ITK's Stimulate reader reads `line` for; empty when it holds none. */
+      std::string StimulateLineKey(const std::string &line)
       {
-        fs::path dataFile = fs::path(path).replace_extension(".sdt");
+        for (const char *key : StimulateKeys)
+          if (line.find(key) != std::string::npos)
+            return key;
+        return "";
+      }
+
+      /** The data files ITK's Stimulate reader may read, the one it reads first: the name of the
+       *  last line it reads for "stimFileName:" (what follows it and its blanks, to the end of the
+       *  line, blanks and a "\r" there kept), beside the header when the name has no folder (after
+       *  a "/" even where the header's name has none, as ITK joins them); else the header's name
+       *  with ".sdt" added where that opens, and with its extension made ".sdt" where not. */
+      std::vector<fs::path> StimulateDataFiles(const std::string &path)
+      {
+        std::string named;
+        bool hasName = false;
         for (const std::string &rawLine : StimulateHeaderLines(path))
         {
           const std::string line = StimulateLineText(rawLine);
-          const std::vector<std::string> words = Words(line);
-          if (line.find("stimFileName") != std::string::npos && words.size() > 1)
-            dataFile = fs::path(words[1]).has_parent_path() ? fs::path(words[1]) : fs::path(path).parent_path() / words[1];
+          if (StimulateLineKey(line) != "stimFileName:")
+            continue;
+          std::size_t start = line.find("stimFileName:") + std::string("stimFileName:").size();
+          while (start < line.size() && line[start] == ' ')
+            ++start;
+          named = line.substr(start);
+          hasName = true;
         }
-        return dataFile;
+        if (hasName)
+        {
+          // ITK takes "\\" for a folder separator as well, and "~" alone for the home folder.
+          if (named.find_first_of("/\\") != std::string::npos || named == "~")
+            return {fs::path(named)};
+          std::string folder = path;
+          std::replace(folder.begin(), folder.end(), '\\', '/');
+          const auto slash = folder.rfind('/');
+          folder = slash == std::string::npos ? "" : slash == 0 ? "/" : folder.substr(0, slash);
+          return {fs::path(folder + "/" + named)};
+        }
+        const fs::path added(path + ".sdt"), replaced = fs::path(path).replace_extension(".sdt");
+        std::error_code error;
+        if (fs::exists(added, error))
+          return {added, replaced};
+        return {replaced, added};
       }
     } // namespace
 
@@ -775,11 +1172,11 @@ namespace vexo
       // "numDim", sizing its tables by its square.
       if (RegularFileSize(path, "the file") > MaximumHeaderBytes)
         throw CheckFailure() << "the Stimulate header holds more than " << MaximumHeaderBytes << " bytes";
-      // ITK's reader also scans the sizes, origin, field of view and spacing from any line that
-      // holds their key anywhere (a data file's path too), each value into its own place: a place
-      // that no line fills keeps whatever its variable held, which may differ from one read of the
-      // header to the next. So the lines of a key must fill a place for every dimension; the sizes
-      // and the count of dimensions have no default at all.
+      // ITK's reader also scans the sizes, origin, field of view and spacing from a line that
+      // holds their key anywhere (a data file's path too) and no key it tries before, each value
+      // into its own place: a place that no line fills keeps whatever its variable held, which may
+      // differ from one read of the header to the next. So the lines read for a key must fill a
+      // place for every dimension; the sizes and the count of dimensions have no default at all.
       struct ScannedKey
       {
         const char *key;
@@ -792,20 +1189,22 @@ namespace vexo
       long long dimensions = 0;
       for (const std::string &rawLine : StimulateHeaderLines(path))
       {
-        if (rawLine.size() >= 254)
-          throw CheckFailure() << "the Stimulate header holds a line of " << rawLine.size() << " characters (at most 253)";
+        const std::size_t length = rawLine.size() - (!rawLine.empty() && rawLine.back() == '\r' ? 1 : 0);
+        if (length >= 254)
+          throw CheckFailure() << "the Stimulate header holds a line of " << length << " characters (at most 253)";
         // Its fields are read from the line as a C string: a NUL ends them (a count of dimensions
         // after one is not read, and the count is then whatever its variable held).
         const std::string line = StimulateLineText(rawLine);
         if (!Trimmed(line).empty() && line.find(':') == std::string::npos)
-          throw CheckFailure() << "the Stimulate header holds a line without \":\": \"" << line << "\"";
+          throw CheckFailure() << "the Stimulate header holds a line without \":\": \"" << line.substr(0, std::min(line.size(), length)) << "\"";
+        const std::string lineKey = StimulateLineKey(line);
         for (ScannedKey &key : keys)
-          if (line.find(key.key) != std::string::npos)
+          if (lineKey == key.key)
           {
             key.seen = true;
             key.filled = std::max(key.filled, ScannedNumbers(line, key.whole));
           }
-        if (line.find("numDim") == std::string::npos)
+        if (lineKey != "numDim")
           continue;
         const std::vector<std::string> words = Words(line);
         if (words.size() < 2 || !LeadingWholeNumber(words[1], dimensions) || dimensions < 1 || dimensions > 4)
@@ -822,7 +1221,11 @@ namespace vexo
 
     void CheckStimulateData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
-      RefuseShortData(DataFileSize(path, StimulateDataFile(path)), bytes);
+      // ITK's reader may open the other name it would try as well (where the first does not open).
+      const std::vector<fs::path> files = StimulateDataFiles(path);
+      for (std::size_t i = 1; i < files.size(); ++i)
+        RefuseSpecialFile(files[i], "the data file");
+      RefuseShortData(DataFileSize(path, files[0]), bytes);
     }
 
     namespace
