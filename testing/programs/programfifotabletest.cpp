@@ -10,9 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "vexoprogramtesthelpers.h"
+#include "vexosockettesthelpers.h"
 #include "vexotestparametername.h"
 
 namespace
@@ -524,17 +523,8 @@ Index for short file = run1
         WriteText(path, "a file, no folder\n");
         break;
       case Entry::Socket:
-      {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.string().size(), sizeof(address.sun_path)) << path;
-        std::strcpy(address.sun_path, path.c_str());
-        EXPECT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address))) << std::strerror(errno);
-        ::close(fd);
+        ASSERT_EQ("", vexotest::MakeSocket(path));
         break;
-      }
       default:
         break;
     }

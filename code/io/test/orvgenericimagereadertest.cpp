@@ -7,6 +7,7 @@
 #include "vexohdf5testhelpers.h"
 #include "vexohostilefiles.h"
 #include "vexoprogramtesthelpers.h"
+#include "vexosockettesthelpers.h"
 
 #include <itkMetaImageIO.h>
 #include <itkObjectFactoryBase.h>
@@ -14,9 +15,7 @@
 
 #include <gmock/gmock.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 #include <chrono>
 #include <fcntl.h>
@@ -475,19 +474,6 @@ namespace
       put(Voxels + 2 * i, i, 2);
     return bytes;
   }
-
-  /** A Unix socket bound at `path`; the entry stays when the socket is closed. */
-  void MakeSocket(const fs::path &path)
-  {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.string().size(), sizeof(address.sun_path));
-    std::strcpy(address.sun_path, path.c_str());
-    EXPECT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)));
-    ::close(fd);
-  }
 } // namespace
 
 TEST_F(GenericImageReaderTest, AGeFileBesideANamedPipeIsRefusedAtOnce)
@@ -518,7 +504,7 @@ TEST_F(GenericImageReaderTest, AGeFileBesideANamedPipeIsRefusedAtOnce)
        fs::create_symlink(pipe, entry);
      },
      "a named pipe"},
-    {"a socket", "socket", [](const fs::path &entry, const fs::path &) { MakeSocket(entry); }, "a socket"},
+    {"a socket", "socket", [](const fs::path &entry, const fs::path &) { ASSERT_EQ("", vexotest::MakeSocket(entry)); }, "a socket"},
     {"a link to a device", "null", [](const fs::path &entry, const fs::path &) { fs::create_symlink("/dev/null", entry); }, "a character device"},
   };
   for (const auto &c : cases)

@@ -13,14 +13,13 @@
 #include "vexoifilereader.h"
 #include "vexoioutil.h"
 #include "vexoregularfile.h"
+#include "vexosockettesthelpers.h"
 
 #include <usserviceregistry.h>
 
 #include <gmock/gmock.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,18 +43,7 @@ namespace
 
   void MakeFifo(const fs::path &path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)) << path; }
 
-  /** A Unix socket bound at `path`; the entry stays when the socket is closed. */
-  void MakeSocket(const fs::path &path)
-  {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.string().size(), sizeof(address.sun_path));
-    std::strcpy(address.sun_path, path.c_str());
-    EXPECT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)));
-    ::close(fd);
-  }
+  void MakeSocket(const fs::path &path) { ASSERT_EQ("", vexotest::MakeSocket(path)); }
 
   using RegularFileTest = vexo_io_test::TemporaryFolderTest;
   using vexo_io_test::Guarded;

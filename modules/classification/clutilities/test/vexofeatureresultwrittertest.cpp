@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include "vexoexception.h"
 #include "vexoprogramtesthelpers.h"
 #include "vexosmallfilesystem.h"
+#include "vexosockettesthelpers.h"
 
 namespace
 {
@@ -149,16 +148,7 @@ namespace
     // A named pipe would block the open (the program table runs that case under a time limit); a
     // socket cannot be opened, and rows appended to a device are no table.
     const fs::path socket = m_Folder / "socket";
-    {
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      ASSERT_GE(fd, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      ASSERT_LT(socket.string().size(), sizeof(address.sun_path));
-      std::strcpy(address.sun_path, socket.c_str());
-      ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)));
-      ::close(fd);
-    }
+    ASSERT_EQ("", vexotest::MakeSocket(socket));
     const std::pair<std::string, const char *> cases[] = {
       {socket.string(), "a socket"},
       {"/dev/null", "a character device"},
