@@ -362,20 +362,82 @@ namespace vexo
       }
     }
 
+    namespace
+    {
+      /** Walks the run-length codes (RLE8) of a BMP file as ITK's reader decodes them, without a
+       *  bound of its own: from the last row up, each pixel at row * width + column of the image,
+       *  a row's end going one row down (below the first row: past the image) and setting the
+       *  column to 0, a move adding to column and subtracting from row, and the codes read from a
+       *  buffer of the header's data size. Throws where ITK's reader would write past the image or
+       *  read past that buffer. */
+      void CheckBmpRunLengthCodes(const std::vector<unsigned char> &codes, std::uint64_t width, std::uint64_t height)
+      {
+        const std::uint64_t pixels = width * height;
+        // Signed: a row's end below the first row leaves the image, as ITK's unsigned row wraps.
+        std::int64_t row = static_cast<std::int64_t>(height) - 1;
+        std::uint64_t column = 0;
+        const auto place = [&](std::uint64_t count) {
+          if (count == 0)
+            return;
+          if (row < 0 || static_cast<std::uint64_t>(row) * width + column + count > pixels)
+            throw CheckFailure() << "the run-length codes of the BMP file place pixels outside its " << width << " x " << height
+                                 << " pixels";
+          column += count;
+        };
+        const auto byteAt = [&](std::size_t at) {
+          if (at >= codes.size())
+            throw CheckFailure() << "the run-length codes of the BMP file end inside a code (at byte " << at << " of " << codes.size()
+                                 << ")";
+          return codes[at];
+        };
+        for (std::size_t i = 0; i < codes.size(); i += 2)
+        {
+          const unsigned char count = codes[i], value = byteAt(i + 1);
+          if (count != 0)
+          {
+            place(count);
+            continue;
+          }
+          if (value == 0) // end of a row
+          {
+            --row;
+            column = 0;
+          }
+          else if (value == 1) // end of the image
+            return;
+          else if (value == 2) // a move by (dx, dy)
+          {
+            column += byteAt(i + 2);
+            row -= byteAt(i + 3);
+            i += 2;
+          }
+          else // `value` pixels as they stand, padded to an even count
+          {
+            byteAt(i + 1 + value);
+            place(value);
+            i += value + (value % 2);
+          }
+        }
+      }
+    } // namespace
+
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
     {
       const std::uint64_t fileBytes = RegularFileSize(path, "the file");
-      // Where the pixels start and how many bits each takes, from the file and info headers.
-      unsigned char header[30] = {};
+      // Where the pixels start and how many bits each takes, from the file and info headers, and
+      // the bytes of the pixel data (of run-length codes, the only size ITK's reader takes).
+      unsigned char header[38] = {};
       std::ifstream(path, std::ios::binary).read(reinterpret_cast<char *>(header), sizeof(header));
       const std::uint64_t dataOffset = LittleEndian<std::uint32_t>(header + 10);
       const std::uint64_t bitsPerPixel = LittleEndian<std::uint16_t>(header + 28);
+      const std::uint64_t dataBytes = LittleEndian<std::uint32_t>(header + 34);
       const std::uint64_t width = io.GetDimensions(0), height = io.GetNumberOfDimensions() > 1 ? io.GetDimensions(1) : 1;
       const std::uint64_t stored = fileBytes > dataOffset ? fileBytes - dataOffset : 0;
       if (io.GetNumberOfDimensions() < 1 || bitsPerPixel == 0 || bitsPerPixel > 32)
         throw CheckFailure() << "the BMP header is damaged";
       const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-      const long compression = dynamic_cast<itk::BMPImageIO *>(&io) != nullptr ? static_cast<itk::BMPImageIO &>(io).GetBMPCompression() : 0;
+      const auto *bmp = dynamic_cast<itk::BMPImageIO *>(&io);
+      const long compression = bmp != nullptr ? bmp->GetBMPCompression() : 0;
       if (compression == 0)
       {
         if (height != 0 && rowBytes > stored / height)
@@ -387,6 +449,20 @@ namespace vexo
         throw CheckFailure() << "the BMP header declares " << width << " x " << height << " pixels, more than the file's " << stored
                     << " bytes of run-length codes can hold";
       }
+      // ITK's reader decodes run-length codes for colour pixels and palette indices; it allocates
+      // the header's data size, reads that much from the pixel offset and follows the codes
+      // without a bound, writing where they say.
+      if (compression != 1 || (io.GetNumberOfComponents() != 3 && !io.GetIsReadAsScalarPlusPalette()))
+        return;
+      if (dataBytes > stored)
+        throw CheckFailure() << "the BMP header declares " << dataBytes << " bytes of run-length codes, the file holds " << stored
+                             << " after its pixel offset (the file is cut short or its header is wrong)";
+      std::vector<unsigned char> codes(static_cast<std::size_t>(dataBytes));
+      std::ifstream file(path, std::ios::binary);
+      file.seekg(static_cast<std::streamoff>(dataOffset));
+      if (!file.read(reinterpret_cast<char *>(codes.data()), static_cast<std::streamsize>(codes.size())))
+        throw CheckFailure() << "the run-length codes of the BMP file cannot be read";
+      CheckBmpRunLengthCodes(codes, width, height);
     }
   } // namespace imagefilechecks
 } // namespace vexo
