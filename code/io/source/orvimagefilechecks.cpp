@@ -74,9 +74,10 @@ namespace orv
             return {checks::CheckStimulateHeaderText, checks::CheckStimulateData};
           if (IsDicomIO(io))
             return {nullptr, [](itk::ImageIOBase &, const std::string &path, std::uint64_t) { checks::CheckDicomPixelData(path); }};
-          // HDF5 files (MINC 2 files are HDF5 files) would have HDF5 read values from other files.
+          // HDF5 files (MINC 2 files are HDF5 files) would have HDF5 read values from other files,
+          // and their readers allocate what a dataset declares.
           if (format == "HDF5ImageIO" || format == "MINCImageIO")
-            return {checks::CheckHdf5FileSelfContained, checks::CheckCompressedBound};
+            return {checks::CheckHdf5ImageFile, checks::CheckCompressedBound};
           // ITK's readers built on IPLCommonImageIO read every file of the image's folder in their
           // header pass, to gather the series: of them GE4 and GE5 are registered.
           if (dynamic_cast<const itk::IPLCommonImageIO *>(&io) != nullptr)

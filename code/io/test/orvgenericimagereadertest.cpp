@@ -23,6 +23,7 @@
 #include <future>
 #include <unistd.h>
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -448,6 +449,30 @@ TEST_F(GenericImageReaderTest, AnHdf5ImageWhoseValuesLieInAnotherFileIsRefusedAt
                     vexo::imagefilechecks::OutsideValuesText + " (" + where + "\"" + outside.string() + "\")",
                   ErrorTextWithoutWaiting(file, outside));
       }
+}
+
+TEST_F(GenericImageReaderTest, AnHdf5ImageDeclaringValuesItDoesNotStoreIsRefusedBeforeItsHeaderPass)
+{
+  // ITK's HDF5 reader sizes the vector of a value it reads in its header pass by the dataset's
+  // extent and fills it: 2^27 doubles (1 GiB) declared by a chunked dataset of no stored chunk,
+  // in a file of a few kB. MINC 2 files are HDF5 files.
+  const struct
+  {
+    const char *file;
+    const char *dataset;
+  } images[] = {{"volume.h5", "ITKImage/0/Spacing"}, {"volume.mnc", "minc-2.0/image/0/image-max"}};
+  for (const auto &image : images)
+  {
+    SCOPED_TRACE(image.file);
+    const fs::path file = Path(image.file);
+    WriteTestImage(file, itk::IOComponentEnum::SHORT, {5, 4, 3});
+    ASSERT_EQ(3u, Load(file).dimension);
+    vexotest::DeclareValuesWithoutStoringThem(file, image.dataset, hsize_t(1) << 27);
+    const std::string text = ErrorText(file);
+    EXPECT_THAT(text, StartsWith("The file cannot be read. File: " + file.string() + "; Reason: the datasets up to \"" + image.dataset +
+                                 "\" (of 1073741824 bytes) declare "));
+    EXPECT_THAT(text, EndsWith(" bytes of values, more than the file's " + std::to_string(fs::file_size(file)) + " bytes can hold"));
+  }
 }
 
 namespace
