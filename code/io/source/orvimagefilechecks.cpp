@@ -72,6 +72,9 @@ namespace orv
           // The voxels lie in a data file beside the header.
           if (format == "StimulateImageIO")
             return {checks::CheckStimulateHeaderText, checks::CheckStimulateData};
+          // ITK's reader scans the data type of a VTK image into a buffer of its own.
+          if (format == "VTKImageIO")
+            return {checks::CheckVtkImageHeaderText, checks::CheckCompressedBound};
           if (IsDicomIO(io))
             return {nullptr, [](itk::ImageIOBase &, const std::string &path, std::uint64_t) { checks::CheckDicomPixelData(path); }};
           // HDF5 files (MINC 2 files are HDF5 files) would have HDF5 read values from other files,

@@ -699,6 +699,41 @@ TEST_F(GenericImageReaderTest, StimulateVoxelsAreThoseOfItsDataFile)
   }
 }
 
+TEST_F(GenericImageReaderTest, AVtkImageWhoseDataTypeOverrunsItksBufferIsRefused)
+{
+  // Structured points of 4 x 4 x 4 unsigned chars; line 9 is the attribute line, whose third word
+  // ITK's reader scans into a buffer of 256 characters (a longer one stopped the process).
+  const auto vtk = [](const std::string &attribute) {
+    return "# vtk DataFile Version 3.0\nvolume\nBINARY\nDATASET STRUCTURED_POINTS\nDIMENSIONS 4 4 4\nSPACING 1 1 1\n"
+           "ORIGIN 0 0 0\nPOINT_DATA 64\n" +
+           attribute + "\nLOOKUP_TABLE default\n" + std::string(64, '\7');
+  };
+  const std::string type300(300, 'u');
+  const struct
+  {
+    const char *file;
+    std::string attribute;
+    std::string reason; // empty: the file loads
+  } cases[] = {
+    {"plain.vtk", "SCALARS values unsigned_char 1", ""},
+    {"longname.vtk", "SCALARS " + type300 + " unsigned_char 1", ""},
+    {"scalars.vtk", "SCALARS values " + type300 + " 1", "line 9 of the VTK header gives a data type of 300 characters (at most 255)"},
+    {"vectors.vtk", "VECTORS values " + type300, "line 9 of the VTK header gives a data type of 300 characters (at most 255)"},
+    {"tensors.vtk", "TENSORS values " + type300, "line 9 of the VTK header gives a data type of 300 characters (at most 255)"},
+    // The key anywhere in the line, in any case, and words apart by tabs.
+    {"inword.vtk", "point_Scalarsdata\tvalues\t" + type300, "line 9 of the VTK header gives a data type of 300 characters (at most 255)"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    orvtest::WriteBytes(Path(c.file), vtk(c.attribute));
+    if (c.reason.empty())
+      EXPECT_EQ(3u, Load(Path(c.file)).dimension);
+    else
+      EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
+  }
+}
+
 TEST_F(GenericImageReaderTest, BioRadAndMrcHeadersThatItksReadersTrustAreRefused)
 {
   // Files ITK writes (little-endian), changed where its readers trust the header.

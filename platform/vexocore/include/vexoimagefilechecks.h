@@ -96,6 +96,9 @@ namespace vexo
     /** An MRC header whose extended header lies within the file: ITK's reader allocates the size
      *  the header gives, also a negative one. */
     void CheckMrcHeader(const std::string &path);
+    /** A VTK image header (structured points) whose attribute line names a data type of at most
+     *  255 characters: ITK's reader scans the type into a buffer of 256 and writes past it. */
+    void CheckVtkImageHeaderText(const std::string &path);
     /** The folder of a GE Signa (or Siemens Vision) file holds only regular files and folders (links
      *  followed): ITK's readers of these formats read every entry of the folder in their header
      *  pass to gather the series, and a named pipe there would block them. */

@@ -896,6 +896,35 @@ namespace vexo
         throw CheckFailure() << "the MRC header gives an extended header of " << extendedBytes << " bytes in a file of " << fileBytes;
     }
 
+    void CheckVtkImageHeaderText(const std::string &path)
+    {
+      // After the version, title, encoding and data set lines, ITK's reader takes lines (any case)
+      // until one holds a key of an attribute: a line that holds "dimensions", "spacing",
+      // "aspect_ratio" or "origin" is one of those fields, one that holds "color_scalars" is read
+      // for numbers; on one that holds "scalars", "vectors" or "tensors" it scans the third word,
+      // the data type, into a buffer of 256 characters.
+      constexpr std::size_t longestType = 255;
+      std::size_t number = 0;
+      ForEachHeaderLine(path, LineEnds::Newline, [&](const std::string &line) {
+        if (++number <= 4)
+          return true;
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto holds = [&lower](const char *key) { return lower.find(key) != std::string::npos; };
+        if (holds("dimensions") || holds("spacing") || holds("aspect_ratio") || holds("origin"))
+          return true;
+        if (holds("color_scalars"))
+          return false;
+        if (!holds("scalars") && !holds("vectors") && !holds("tensors"))
+          return true;
+        const std::vector<std::string> words = Words(line);
+        if (words.size() > 2 && words[2].size() > longestType)
+          throw CheckFailure() << "line " << number << " of the VTK header gives a data type of " << words[2].size()
+                               << " characters (at most " << longestType << ")";
+        return false;
+      });
+    }
+
     void CheckCompressedBound(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
       RefuseBeyondCompressionBound(RegularFileSize(path, "the file"), bytes);
