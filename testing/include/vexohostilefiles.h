@@ -462,6 +462,37 @@ namespace vexo_hostile
         }
         add("tiff whose texts hold more bytes than the file", "texts.tif", texts, "more bytes than the file");
       }
+      // One page of 8 x 8 pixels written raw by libtiff with the given tags (numbers) and `data`
+      // as its one strip, or its one tile when the tags give a tile width.
+      const auto writeRawPage = [](const fs::path &path, std::initializer_list<std::pair<ttag_t, std::uint32_t>> tags, const Bytes &data) {
+        TIFF *file = TIFFOpen(path.c_str(), "w");
+        if (file == nullptr)
+          return;
+        bool tiled = false;
+        for (const auto &[tag, value] : {std::pair<ttag_t, std::uint32_t>{TIFFTAG_IMAGEWIDTH, 8}, {TIFFTAG_IMAGELENGTH, 8},
+                                         {TIFFTAG_SAMPLESPERPIXEL, 1}, {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK}})
+          TIFFSetField(file, tag, value);
+        for (const auto &[tag, value] : tags)
+        {
+          TIFFSetField(file, tag, value);
+          tiled = tiled || tag == TIFFTAG_TILEWIDTH;
+        }
+        Bytes bytes = data;
+        if (tiled)
+          TIFFWriteRawTile(file, 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+        else
+          TIFFWriteRawStrip(file, 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+        TIFFClose(file);
+      };
+      // A tile of 2^31 pixels for an image of 64: ITK's reader allocates it (2 GB from 400 bytes).
+      const fs::path tile = folder / "tile.tif";
+      writeRawPage(tile, {{TIFFTAG_BITSPERSAMPLE, 8}, {TIFFTAG_TILEWIDTH, 65536}, {TIFFTAG_TILELENGTH, 32768}}, Bytes(256, '\0'));
+      cases.push_back({"tiff tile larger than the file can hold", tile, "tiles of 65536 x 32768 pixels"});
+      // NeXT codes of 1-bit pixels: ITK's copy of libtiff writes past the row (a crash), today's libtiff refuses them.
+      const fs::path next = folder / "next.tif";
+      writeRawPage(next, {{TIFFTAG_BITSPERSAMPLE, 1}, {TIFFTAG_IMAGEWIDTH, 4096}, {TIFFTAG_IMAGELENGTH, 1}, {TIFFTAG_COMPRESSION, COMPRESSION_NEXT}},
+                   Bytes(200, '\xff'));
+      cases.push_back({"tiff NeXT codes of 1-bit pixels", next, "cannot be decoded (NeXTPreDecode"});
       // A volume whose second page is narrower than its first.
       const fs::path pages = folder / "pages.tif";
       writePages(pages, {8u, 2u}, 16, nullptr);

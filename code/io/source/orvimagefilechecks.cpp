@@ -60,9 +60,9 @@ namespace orv
             return {checks::CheckJpegFile, nullptr};
           // LSM files are TIFF files, read by ITK's TIFF reader.
           if (format == "TIFFImageIO")
-            return {checks::CheckTiffFile, checks::CheckCompressedBound, true};
+            return {checks::CheckTiffFile, checks::CheckTiffData, true};
           if (format == "LSMImageIO")
-            return {checks::CheckTiffFile, checks::CheckCompressedBound};
+            return {checks::CheckTiffFile, checks::CheckTiffData};
           if (format == "BMPImageIO")
             return {nullptr, checks::CheckBmpData};
           if (format == "BioRadImageIO")

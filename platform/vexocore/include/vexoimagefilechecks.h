@@ -109,6 +109,11 @@ namespace vexo
     void CheckMetaImageData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     void CheckNiftiData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
+    /** CheckCompressedBound, then every strip or tile of every page of the TIFF file decoded with
+     *  libtiff, each of a size the file's bytes can hold at deflate's ratio: ITK's reader decodes
+     *  with its own older copy of libtiff, whose decoders write past their buffers on data that
+     *  today's libtiff refuses, and allocates a strip or tile as the page's layout gives it. */
+    void CheckTiffData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     /** The data file of a Stimulate header (the one it names, or the header's name with ".sdt"): a
      *  regular file other than the header that holds the voxels. */
     void CheckStimulateData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);

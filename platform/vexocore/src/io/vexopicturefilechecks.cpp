@@ -9,6 +9,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -364,6 +365,52 @@ namespace vexo
 
     namespace
     {
+      /** The first error libtiff reports on a file, for the refusal. */
+      int KeepFirstTiffError(TIFF *, void *userData, const char *module, const char *format, va_list arguments)
+      {
+        auto &first = *static_cast<std::string *>(userData);
+        if (first.empty())
+        {
+          char text[512];
+          std::vsnprintf(text, sizeof(text), format, arguments);
+          first = (module != nullptr ? std::string(module) + ": " : std::string()) + text;
+        }
+        return 1;
+      }
+
+      int DropTiffWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+
+      /** Decodes every strip or tile of the current page of `tiff` with libtiff; throws naming the
+       *  page when one is larger than the file's bytes can hold or cannot be decoded. */
+      void DecodeTiffPage(TIFF *tiff, tdir_t page, std::uint64_t fileBytes, const std::string &firstError)
+      {
+        const bool tiled = TIFFIsTiled(tiff) != 0;
+        const std::uint64_t pieceBytes = tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+        const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+        // ITK's reader sizes its buffer of a strip or tile by the page's layout.
+        if (pieceBytes > fileBytes * DeflateRatio)
+        {
+          std::uint32_t width = 0, length = 0;
+          TIFFGetField(tiff, tiled ? TIFFTAG_TILEWIDTH : TIFFTAG_IMAGEWIDTH, &width);
+          if (tiled)
+            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &length);
+          else
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &length);
+          throw CheckFailure() << "page " << page << " of the TIFF file stores its pixels in " << (tiled ? "tiles" : "strips") << " of "
+                               << width << " x " << length << " pixels (" << pieceBytes << " bytes), more than the file's " << fileBytes
+                               << " bytes can hold";
+        }
+        std::vector<unsigned char> piece(static_cast<std::size_t>(pieceBytes));
+        for (std::uint32_t p = 0; p < pieces; ++p)
+        {
+          const tmsize_t decoded = tiled ? TIFFReadEncodedTile(tiff, p, piece.data(), static_cast<tmsize_t>(piece.size()))
+                                         : TIFFReadEncodedStrip(tiff, p, piece.data(), static_cast<tmsize_t>(piece.size()));
+          if (decoded < 0)
+            throw CheckFailure() << "page " << page << " of the TIFF file cannot be decoded (" << (firstError.empty() ? "libtiff failed" : firstError)
+                                 << ")";
+        }
+      }
+
       /** Walks the run-length codes (RLE8) of a BMP file as ITK's reader decodes them, without a
        *  bound of its own: from the last row up, each pixel at row * width + column of the image,
        *  a row's end going one row down (below the first row: past the image) and setting the
@@ -420,6 +467,30 @@ namespace vexo
         }
       }
     } // namespace
+
+    void CheckTiffData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes)
+    {
+      CheckCompressedBound(io, path, bytes);
+      // ITK's reader decodes with its own older copy of libtiff, whose decoders write past their
+      // buffers on data that today's libtiff refuses (NeXT codes of 1-bit pixels): every strip and
+      // tile of every page is decoded here first.
+      const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+      std::string firstError;
+      std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions *)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+      if (!options)
+        throw CheckFailure() << "the TIFF reader cannot be set up";
+      TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstTiffError, &firstError);
+      TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DropTiffWarning, nullptr);
+      std::unique_ptr<TIFF, void (*)(TIFF *)> tiff(TIFFOpenExt(path.c_str(), "r", options.get()), TIFFClose);
+      if (!tiff)
+        throw CheckFailure() << "the TIFF file cannot be opened (" << (firstError.empty() ? "libtiff failed" : firstError) << ")";
+      for (tdir_t page = 1;; ++page)
+      {
+        DecodeTiffPage(tiff.get(), page, fileBytes, firstError);
+        if (TIFFReadDirectory(tiff.get()) != 1)
+          return;
+      }
+    }
 
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
     {
