@@ -136,28 +136,29 @@ namespace vexo_hostile
     return ReadBytes(path);
   }
 
-  /** A BMP file of `width` x `height` 8-bit pixels stored as run-length codes (RLE8) after a
-   *  palette of 256 greys (index i is the grey i); the header declares `declaredBytes` bytes of
-   *  codes, or the size of `codes` when it is left at its default. */
-  inline Bytes BmpRunLengthFile(std::int32_t width, std::int32_t height, const Bytes &codes,
-                                std::uint32_t declaredBytes = std::numeric_limits<std::uint32_t>::max())
+  /** A BMP file of `width` x `height` 8-bit pixels after a palette of 256 greys (index i is the
+   *  grey i), stored as `pixels` with the given compression (1: run-length codes, RLE8); the
+   *  header declares `declaredBytes` bytes of pixel data, or the size of `pixels` when it is left
+   *  at its default. */
+  inline Bytes PaletteBmpFile(std::int32_t width, std::int32_t height, std::uint32_t compression, const Bytes &pixels,
+                              std::uint32_t declaredBytes = std::numeric_limits<std::uint32_t>::max())
   {
     constexpr std::uint32_t headers = 14 + 40, palette = 256 * 4;
     Bytes bytes(headers + palette, '\0');
     bytes.replace(0, 2, "BM");
-    Put<std::uint32_t>(bytes, 2, static_cast<std::uint32_t>(headers + palette + codes.size()));
-    Put<std::uint32_t>(bytes, 10, headers + palette); // where the codes start
+    Put<std::uint32_t>(bytes, 2, static_cast<std::uint32_t>(headers + palette + pixels.size()));
+    Put<std::uint32_t>(bytes, 10, headers + palette); // where the pixels start
     Put<std::uint32_t>(bytes, 14, 40); // the info header's size
     Put<std::int32_t>(bytes, 18, width);
     Put<std::int32_t>(bytes, 22, height);
     Put<std::uint16_t>(bytes, 26, 1); // planes
     Put<std::uint16_t>(bytes, 28, 8); // bits per pixel
-    Put<std::uint32_t>(bytes, 30, 1); // compression: RLE8
-    Put<std::uint32_t>(bytes, 34, declaredBytes == std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(codes.size()) : declaredBytes);
+    Put<std::uint32_t>(bytes, 30, compression);
+    Put<std::uint32_t>(bytes, 34, declaredBytes == std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(pixels.size()) : declaredBytes);
     for (std::uint32_t i = 0; i < 256; ++i)
       for (std::uint32_t channel = 0; channel < 3; ++channel)
         bytes[headers + 4 * i + channel] = static_cast<char>(i);
-    return bytes + codes;
+    return bytes + pixels;
   }
 
   /** A 348-byte NIfTI-1 header of a 4 x 4 x 4 unsigned char volume stored in the same file. */
@@ -366,13 +367,15 @@ namespace vexo_hostile
       // of 255 pixels, more row ends than rows, a move past the image, a code cut by the end of
       // the codes, and more codes declared than the file holds.
       const Bytes end("\0\1", 2);
-      add("bmp run of pixels past the image", "rlerun.bmp", BmpRunLengthFile(4, 4, Bytes("\xff\x07", 2) + end), "outside its 4 x 4 pixels");
-      add("bmp row end below the first row", "rlerows.bmp", BmpRunLengthFile(4, 4, Bytes(10, '\0') + Bytes("\x01\x07", 2) + end),
+      add("bmp run of pixels past the image", "rlerun.bmp", PaletteBmpFile(4, 4, 1, Bytes("\xff\x07", 2) + end), "outside its 4 x 4 pixels");
+      add("bmp row end below the first row", "rlerows.bmp", PaletteBmpFile(4, 4, 1, Bytes(10, '\0') + Bytes("\x01\x07", 2) + end),
           "outside its 4 x 4 pixels");
-      add("bmp move past the image", "rlemove.bmp", BmpRunLengthFile(4, 4, Bytes("\0\2\xff\0\x01\x07", 6) + end), "outside its 4 x 4 pixels");
-      add("bmp run-length code cut", "rlecut.bmp", BmpRunLengthFile(4, 4, Bytes("\x04\x07\0\3\x01\x02", 6)), "end inside a code");
-      add("bmp run-length codes beyond the file", "rlesize.bmp", BmpRunLengthFile(4, 4, Bytes("\x04\x07", 2) + end, 2000000000u),
+      add("bmp move past the image", "rlemove.bmp", PaletteBmpFile(4, 4, 1, Bytes("\0\2\xff\0\x01\x07", 6) + end), "outside its 4 x 4 pixels");
+      add("bmp run-length code cut", "rlecut.bmp", PaletteBmpFile(4, 4, 1, Bytes("\x04\x07\0\3\x01\x02", 6)), "end inside a code");
+      add("bmp run-length codes beyond the file", "rlesize.bmp", PaletteBmpFile(4, 4, 1, Bytes("\x04\x07", 2) + end, 2000000000u),
           "2000000000 bytes of run-length codes");
+      // Bit fields: ITK's reader reads rows of pixels, 4096 here from 40 bytes, the rest as its memory held them.
+      add("bmp of another compression cut short", "bitfields.bmp", PaletteBmpFile(64, 64, 3, Bytes(40, '\x55')), "the file holds 40 bytes of pixels");
     }
 
     // TIFF.

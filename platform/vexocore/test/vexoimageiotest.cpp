@@ -203,7 +203,7 @@ TEST_F(VexoImageIOTest, RunLengthBmpFilesLoadWhileTheirCodesStayInTheImage)
   {
     SCOPED_TRACE(c.label);
     const std::string path = PathOf(std::string(c.label) + ".bmp");
-    vexo_hostile::WriteBytes(path, vexo_hostile::BmpRunLengthFile(4, 2, c.codes));
+    vexo_hostile::WriteBytes(path, vexo_hostile::PaletteBmpFile(4, 2, 1, c.codes));
     const vexo_io_test::Guarded loaded = vexo_io_test::RunGuarded([&] {
       vexo::Image::Pointer image = LoadOneImage(path);
       vexo::ImageReadAccessor access{vexo::Image::ConstPointer(image)};

@@ -509,22 +509,24 @@ namespace vexo
       const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
       const auto *bmp = dynamic_cast<itk::BMPImageIO *>(&io);
       const long compression = bmp != nullptr ? bmp->GetBMPCompression() : 0;
-      if (compression == 0)
+      // ITK's reader decodes run-length codes (RLE8) for colour pixels and palette indices only;
+      // every other file, whatever compression its header names, it reads as rows of pixels, and
+      // rows the file does not hold are left as the memory held them.
+      const bool runLength = compression == 1 && (io.GetNumberOfComponents() == 3 || io.GetIsReadAsScalarPlusPalette());
+      if (!runLength)
       {
         if (height != 0 && rowBytes > stored / height)
           throw CheckFailure() << "the file holds " << stored << " bytes of pixels, its header declares " << width << " x " << height
                       << " pixels of " << bitsPerPixel << " bits (the file is cut short or its header is wrong)";
+        return;
       }
-      else if (height != 0 && width > stored * 128 / height) // run-length codes: 2 bytes for at most 255 pixels
+      if (height != 0 && width > stored * 128 / height) // run-length codes: 2 bytes for at most 255 pixels
       {
         throw CheckFailure() << "the BMP header declares " << width << " x " << height << " pixels, more than the file's " << stored
                     << " bytes of run-length codes can hold";
       }
-      // ITK's reader decodes run-length codes for colour pixels and palette indices; it allocates
-      // the header's data size, reads that much from the pixel offset and follows the codes
-      // without a bound, writing where they say.
-      if (compression != 1 || (io.GetNumberOfComponents() != 3 && !io.GetIsReadAsScalarPlusPalette()))
-        return;
+      // ITK's reader allocates the header's data size, reads that much from the pixel offset and
+      // follows the codes without a bound, writing where they say.
       if (dataBytes > stored)
         throw CheckFailure() << "the BMP header declares " << dataBytes << " bytes of run-length codes, the file holds " << stored
                              << " after its pixel offset (the file is cut short or its header is wrong)";
