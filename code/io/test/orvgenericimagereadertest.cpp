@@ -734,6 +734,27 @@ TEST_F(GenericImageReaderTest, AVtkImageWhoseDataTypeOverrunsItksBufferIsRefused
   }
 }
 
+TEST_F(GenericImageReaderTest, ARawFileCutShortIsRefusedBeforeItsVoxelsAreRead)
+{
+  // ITK's readers of these formats read raw voxels without telling that the file ended first:
+  // what it lacks was left as their memory held it. 5 x 4 x 3 shorts, 120 bytes, the last 10 cut.
+  const std::string cutText = "the file holds 110 bytes of voxels, its header declares 120 (the file is cut short or its header is wrong)";
+  for (const char *name : {"volume.gipl", "volume.gipl.gz", "volume.mrc", "volume.vtk"})
+  {
+    SCOPED_TRACE(name);
+    const std::string file(name);
+    const bool gzip = file.size() > 3 && file.compare(file.size() - 3, 3, ".gz") == 0;
+    const fs::path raw = Path(gzip ? file.substr(0, file.size() - 3) : file), path = Path(file);
+    WriteTestImage(raw, itk::IOComponentEnum::SHORT, {5, 4, 3});
+    const std::string bytes = orvtest::ReadBytes(raw);
+    orvtest::WriteBytes(path, gzip ? vexo_hostile::Gzip(bytes) : bytes);
+    ASSERT_EQ(3u, Load(path).dimension);
+    const std::string cut = bytes.substr(0, bytes.size() - 10);
+    orvtest::WriteBytes(path, gzip ? vexo_hostile::Gzip(cut) : cut);
+    EXPECT_EQ("The file cannot be read. File: " + path.string() + "; Reason: " + cutText, ErrorText(path));
+  }
+}
+
 TEST_F(GenericImageReaderTest, BioRadAndMrcHeadersThatItksReadersTrustAreRefused)
 {
   // Files ITK writes (little-endian), changed where its readers trust the header.

@@ -117,6 +117,14 @@ namespace vexo
     /** The data file of a Stimulate header (the one it names, or the header's name with ".sdt"): a
      *  regular file other than the header that holds the voxels. */
     void CheckStimulateData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
+    /** The file holds `bytes` bytes of voxels from byte `offset` on. For formats whose reader reads
+     *  raw voxels without telling that the file ended first (ITK's readers of GIPL, MRC and binary
+     *  VTK images leave what the file lacks as their memory held it). */
+    void CheckVoxelsAfter(const std::string &path, std::uint64_t offset, std::uint64_t bytes);
+    /** The voxels of an MRC file after its header and extended header. */
+    void CheckMrcData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
+    /** The voxels of a GIPL file after its header of 256 bytes, decoded when its name ends in ".gz". */
+    void CheckGiplData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     /** For formats whose reader reports short data itself: the stored bytes, at deflate's ratio,
      *  must be able to hold the voxels, so that no absurd header leads to an allocation. */
     void CheckCompressedBound(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);

@@ -925,6 +925,40 @@ namespace vexo
       });
     }
 
+    void CheckVoxelsAfter(const std::string &path, std::uint64_t offset, std::uint64_t bytes)
+    {
+      const std::uint64_t size = RegularFileSize(path, "the file");
+      RefuseShortData(size > offset ? size - offset : 0, bytes);
+    }
+
+    void CheckMrcData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
+    {
+      // The voxels follow the header of 1024 bytes and its extended header, whose size stands at
+      // byte 92 in the byte order of the mode (at byte 12).
+      const std::string header = FirstBytes(path, 1024);
+      if (header.size() < 1024)
+        throw CheckFailure() << "the MRC header is cut short (" << header.size() << " of its 1024 bytes)";
+      const std::int64_t mode = SignedField(header, 12, 4, true);
+      const bool little = (mode >= 0 && mode <= 4) || mode == 6 || mode == 16;
+      const std::int64_t extendedBytes = SignedField(header, 92, 4, little);
+      CheckVoxelsAfter(path, 1024 + static_cast<std::uint64_t>(std::max<std::int64_t>(extendedBytes, 0)), bytes);
+    }
+
+    void CheckGiplData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
+    {
+      // The voxels follow a header of 256 bytes; ITK's reader takes a file whose name ends in
+      // ".gz" through zlib (which reads a file that is not gzip data as it stands).
+      constexpr std::uint64_t headerBytes = 256;
+      if (path.size() < 3 || path.compare(path.size() - 3, 3, ".gz") != 0)
+      {
+        CheckVoxelsAfter(path, headerBytes, bytes);
+        return;
+      }
+      RefuseBeyondCompressionBound(RegularFileSize(path, "the file"), bytes);
+      const std::uint64_t decoded = GzipFileBytes(path);
+      RefuseShortData(decoded > headerBytes ? decoded - headerBytes : 0, bytes);
+    }
+
     void CheckCompressedBound(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
       RefuseBeyondCompressionBound(RegularFileSize(path, "the file"), bytes);
