@@ -136,6 +136,31 @@ namespace vexo_hostile
     return ReadBytes(path);
   }
 
+  /** A BMP file of `width` x `height` 8-bit pixels after a palette of 256 greys (index i is the
+   *  grey i), stored as `pixels` with the given compression (1: run-length codes, RLE8); the
+   *  header declares `declaredBytes` bytes of pixel data, or the size of `pixels` when it is left
+   *  at its default. */
+  inline Bytes PaletteBmpFile(std::int32_t width, std::int32_t height, std::uint32_t compression, const Bytes &pixels,
+                              std::uint32_t declaredBytes = std::numeric_limits<std::uint32_t>::max())
+  {
+    constexpr std::uint32_t headers = 14 + 40, palette = 256 * 4;
+    Bytes bytes(headers + palette, '\0');
+    bytes.replace(0, 2, "BM");
+    Put<std::uint32_t>(bytes, 2, static_cast<std::uint32_t>(headers + palette + pixels.size()));
+    Put<std::uint32_t>(bytes, 10, headers + palette); // where the pixels start
+    Put<std::uint32_t>(bytes, 14, 40); // the info header's size
+    Put<std::int32_t>(bytes, 18, width);
+    Put<std::int32_t>(bytes, 22, height);
+    Put<std::uint16_t>(bytes, 26, 1); // planes
+    Put<std::uint16_t>(bytes, 28, 8); // bits per pixel
+    Put<std::uint32_t>(bytes, 30, compression);
+    Put<std::uint32_t>(bytes, 34, declaredBytes == std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(pixels.size()) : declaredBytes);
+    for (std::uint32_t i = 0; i < 256; ++i)
+      for (std::uint32_t channel = 0; channel < 3; ++channel)
+        bytes[headers + 4 * i + channel] = static_cast<char>(i);
+    return bytes + pixels;
+  }
+
   /** A 348-byte NIfTI-1 header of a 4 x 4 x 4 unsigned char volume stored in the same file. */
   inline nifti_1_header NiftiHeader()
   {
@@ -338,6 +363,19 @@ namespace vexo_hostile
       Put<std::int32_t>(huge, 18, 100000);
       Put<std::int32_t>(huge, 22, 100000);
       add("bmp declaring 10^10 pixels", "huge.bmp", huge, "bytes");
+      // Run-length codes of a 4 x 4 image, which ITK's reader follows wherever they lead: a run
+      // of 255 pixels, more row ends than rows, a move past the image, a code cut by the end of
+      // the codes, and more codes declared than the file holds.
+      const Bytes end("\0\1", 2);
+      add("bmp run of pixels past the image", "rlerun.bmp", PaletteBmpFile(4, 4, 1, Bytes("\xff\x07", 2) + end), "outside its 4 x 4 pixels");
+      add("bmp row end below the first row", "rlerows.bmp", PaletteBmpFile(4, 4, 1, Bytes(10, '\0') + Bytes("\x01\x07", 2) + end),
+          "outside its 4 x 4 pixels");
+      add("bmp move past the image", "rlemove.bmp", PaletteBmpFile(4, 4, 1, Bytes("\0\2\xff\0\x01\x07", 6) + end), "outside its 4 x 4 pixels");
+      add("bmp run-length code cut", "rlecut.bmp", PaletteBmpFile(4, 4, 1, Bytes("\x04\x07\0\3\x01\x02", 6)), "end inside a code");
+      add("bmp run-length codes beyond the file", "rlesize.bmp", PaletteBmpFile(4, 4, 1, Bytes("\x04\x07", 2) + end, 2000000000u),
+          "2000000000 bytes of run-length codes");
+      // Bit fields: ITK's reader reads rows of pixels, 4096 here from 40 bytes, the rest as its memory held them.
+      add("bmp of another compression cut short", "bitfields.bmp", PaletteBmpFile(64, 64, 3, Bytes(40, '\x55')), "the file holds 40 bytes of pixels");
     }
 
     // TIFF.
@@ -427,6 +465,37 @@ namespace vexo_hostile
         }
         add("tiff whose texts hold more bytes than the file", "texts.tif", texts, "more bytes than the file");
       }
+      // One page of 8 x 8 pixels written raw by libtiff with the given tags (numbers) and `data`
+      // as its one strip, or its one tile when the tags give a tile width.
+      const auto writeRawPage = [](const fs::path &path, std::initializer_list<std::pair<ttag_t, std::uint32_t>> tags, const Bytes &data) {
+        TIFF *file = TIFFOpen(path.c_str(), "w");
+        if (file == nullptr)
+          return;
+        bool tiled = false;
+        for (const auto &[tag, value] : {std::pair<ttag_t, std::uint32_t>{TIFFTAG_IMAGEWIDTH, 8}, {TIFFTAG_IMAGELENGTH, 8},
+                                         {TIFFTAG_SAMPLESPERPIXEL, 1}, {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK}})
+          TIFFSetField(file, tag, value);
+        for (const auto &[tag, value] : tags)
+        {
+          TIFFSetField(file, tag, value);
+          tiled = tiled || tag == TIFFTAG_TILEWIDTH;
+        }
+        Bytes bytes = data;
+        if (tiled)
+          TIFFWriteRawTile(file, 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+        else
+          TIFFWriteRawStrip(file, 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+        TIFFClose(file);
+      };
+      // A tile of 2^31 pixels for an image of 64: ITK's reader allocates it (2 GB from 400 bytes).
+      const fs::path tile = folder / "tile.tif";
+      writeRawPage(tile, {{TIFFTAG_BITSPERSAMPLE, 8}, {TIFFTAG_TILEWIDTH, 65536}, {TIFFTAG_TILELENGTH, 32768}}, Bytes(256, '\0'));
+      cases.push_back({"tiff tile larger than the file can hold", tile, "tiles of 65536 x 32768 pixels"});
+      // NeXT codes of 1-bit pixels: ITK's copy of libtiff writes past the row (a crash), today's libtiff refuses them.
+      const fs::path next = folder / "next.tif";
+      writeRawPage(next, {{TIFFTAG_BITSPERSAMPLE, 1}, {TIFFTAG_IMAGEWIDTH, 4096}, {TIFFTAG_IMAGELENGTH, 1}, {TIFFTAG_COMPRESSION, COMPRESSION_NEXT}},
+                   Bytes(200, '\xff'));
+      cases.push_back({"tiff NeXT codes of 1-bit pixels", next, "cannot be decoded (NeXTPreDecode"});
       // A volume whose second page is narrower than its first.
       const fs::path pages = folder / "pages.tif";
       writePages(pages, {8u, 2u}, 16, nullptr);

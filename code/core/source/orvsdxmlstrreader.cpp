@@ -47,6 +47,7 @@ namespace orv
 
         m_Root = Element::createElement("ROOT", "");
         m_Stack.push_back(m_Root);
+        m_Values.emplace_back();
 
         std::size_t offset = 0;
         XML_Status status = XML_STATUS_OK;
@@ -76,6 +77,7 @@ namespace orv
                                                              << ":" << column);
         }
         Element::Pointer root = m_Root;
+        root->setValue(m_Values.front());
         this->reset();
         return root;
       }
@@ -84,6 +86,7 @@ namespace orv
       void reset()
       {
         m_Stack.clear();
+        m_Values.clear();
         m_Root = nullptr;
         m_Input = nullptr;
         m_Text.clear();
@@ -95,11 +98,12 @@ namespace orv
         }
       }
 
-      void moveTextInto(Element *element)
+      /** Adds the text read since the last tag to the value of the innermost open element. Each
+       *  open element gathers its value here and takes it at its end tag: setting the value anew
+       *  at every child would copy it once per child, quadratic in an element's children. */
+      void moveTextIntoOpenElement()
       {
-        if (m_Text.empty())
-          return;
-        element->setValue(element->getValue() + m_Text);
+        m_Values.back() += m_Text;
         m_Text.clear();
       }
 
@@ -112,8 +116,9 @@ namespace orv
         Element::Pointer element = Element::createElement(name, "");
         Element *parent = m_Stack.back();
         parent->addSubElement(element);
-        this->moveTextInto(parent);
+        this->moveTextIntoOpenElement();
         m_Stack.push_back(element);
+        m_Values.emplace_back();
         Element::AttributeMapType sorted;
         for (const XML_Char **attribute = attributes; attribute != nullptr && *attribute != nullptr; attribute += 2)
           sorted[attribute[0]] = attribute[1];
@@ -133,8 +138,10 @@ namespace orv
                                     "Error. XML structure seems not to be correct. End tag found, but no top level "
                                     "element was started. End tag: "
                                       << name);
-        this->moveTextInto(m_Stack.back());
+        this->moveTextIntoOpenElement();
+        m_Stack.back()->setValue(m_Values.back());
         m_Stack.pop_back();
+        m_Values.pop_back();
       }
 
       // No C++ exception crosses expat: a handler stores it and stops the parser.
@@ -192,6 +199,8 @@ namespace orv
       const std::string *m_Input = nullptr;
       Element::Pointer m_Root;
       std::deque<Element::Pointer> m_Stack;
+      /** The value gathered so far by each element of m_Stack. */
+      std::deque<std::string> m_Values;
       std::string m_Text;
       XML_Parser m_Parser = nullptr;
       std::exception_ptr m_Failure;

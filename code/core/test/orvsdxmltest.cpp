@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -61,6 +63,28 @@ namespace
     for (unsigned int i = 0; i < depth; ++i)
       text += "</e>";
     return text;
+  }
+
+  /** Whether `work` returns true in a child process that an alarm ends after 10 seconds. */
+  bool TrueWithinTenSeconds(const std::function<bool()> &work)
+  {
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+      ::alarm(10);
+      bool result = false;
+      try
+      {
+        result = work();
+      }
+      catch (...)
+      {
+      }
+      ::_exit(result ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   std::string Compact(const Element *element) { return XMLStrWriter::New()->write(element); }
@@ -123,6 +147,22 @@ TEST(XMLStrReader, TextIsTakenAsExpatDeliversIt)
   EXPECT_EQ("1&2", a->getAttribute("z"));
   EXPECT_EQ("<", a->getAttribute("b"));
   EXPECT_EQ("u", a->getAttribute("xmlns:x"));
+}
+
+TEST(XMLStrReader, TextAmongManyChildrenIsGatheredOnce)
+{
+  // 100000 children, each followed by 64 characters of text (6.8 MB): the element's value holds
+  // all of it. A value set anew at each child copied 100000 growing texts, 320 GB in all.
+  const std::string piece(64, 'x');
+  std::string xml = "<r>";
+  for (int i = 0; i < 100000; ++i)
+    xml += "<c/>" + piece;
+  xml += "</r>";
+  EXPECT_TRUE(TrueWithinTenSeconds([&] {
+    const Element::Pointer root = Read(xml);
+    const Element *r = root->getSubElement(0);
+    return r->getSubElementsCount() == 100000 && r->getValue().size() == 6400000 && r->getValue().find_first_not_of('x') == std::string::npos;
+  }));
 }
 
 TEST(XMLStrReader, MalformedTextFailsWithExpatsTextAndPosition)

@@ -10,6 +10,7 @@
 #include <itkGDCMSeriesFileNames.h>
 #include <itkIPLCommonImageIO.h>
 #include <itkObjectFactoryBase.h>
+#include <itkVTKImageIO.h>
 
 #include <algorithm>
 #include <cctype>
@@ -60,23 +61,35 @@ namespace orv
             return {checks::CheckJpegFile, nullptr};
           // LSM files are TIFF files, read by ITK's TIFF reader.
           if (format == "TIFFImageIO")
-            return {checks::CheckTiffFile, checks::CheckCompressedBound, true};
+            return {checks::CheckTiffFile, checks::CheckTiffData, true};
           if (format == "LSMImageIO")
-            return {checks::CheckTiffFile, checks::CheckCompressedBound};
+            return {checks::CheckTiffFile, checks::CheckTiffData};
           if (format == "BMPImageIO")
             return {nullptr, checks::CheckBmpData};
           if (format == "BioRadImageIO")
             return {checks::CheckBioRadHeader, checks::CheckCompressedBound};
+          // These readers read raw voxels without telling that the file ended first.
           if (format == "MRCImageIO")
-            return {checks::CheckMrcHeader, checks::CheckCompressedBound};
+            return {checks::CheckMrcHeader, checks::CheckMrcData};
+          if (format == "GiplImageIO")
+            return {nullptr, checks::CheckGiplData};
           // The voxels lie in a data file beside the header.
           if (format == "StimulateImageIO")
             return {checks::CheckStimulateHeaderText, checks::CheckStimulateData};
+          // ITK's reader scans the data type of a VTK image into a buffer of its own.
+          if (format == "VTKImageIO")
+            return {checks::CheckVtkImageHeaderText, [](itk::ImageIOBase &vtk, const std::string &path, std::uint64_t bytes) {
+                      if (vtk.GetFileType() == itk::IOFileEnum::Binary)
+                        checks::CheckVoxelsAfter(path, static_cast<itk::VTKImageIO &>(vtk).GetHeaderSize(), bytes);
+                      else
+                        checks::CheckCompressedBound(vtk, path, bytes);
+                    }};
           if (IsDicomIO(io))
             return {nullptr, [](itk::ImageIOBase &, const std::string &path, std::uint64_t) { checks::CheckDicomPixelData(path); }};
-          // HDF5 files (MINC 2 files are HDF5 files) would have HDF5 read values from other files.
+          // HDF5 files (MINC 2 files are HDF5 files) would have HDF5 read values from other files,
+          // and their readers allocate what a dataset declares.
           if (format == "HDF5ImageIO" || format == "MINCImageIO")
-            return {checks::CheckHdf5FileSelfContained, checks::CheckCompressedBound};
+            return {checks::CheckHdf5ImageFile, checks::CheckCompressedBound};
           // ITK's readers built on IPLCommonImageIO read every file of the image's folder in their
           // header pass, to gather the series: of them GE4 and GE5 are registered.
           if (dynamic_cast<const itk::IPLCommonImageIO *>(&io) != nullptr)

@@ -22,6 +22,7 @@
 #include <future>
 #include <unistd.h>
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -449,6 +450,30 @@ TEST_F(GenericImageReaderTest, AnHdf5ImageWhoseValuesLieInAnotherFileIsRefusedAt
       }
 }
 
+TEST_F(GenericImageReaderTest, AnHdf5ImageDeclaringValuesItDoesNotStoreIsRefusedBeforeItsHeaderPass)
+{
+  // ITK's HDF5 reader sizes the vector of a value it reads in its header pass by the dataset's
+  // extent and fills it: 2^27 doubles (1 GiB) declared by a chunked dataset of no stored chunk,
+  // in a file of a few kB. MINC 2 files are HDF5 files.
+  const struct
+  {
+    const char *file;
+    const char *dataset;
+  } images[] = {{"volume.h5", "ITKImage/0/Spacing"}, {"volume.mnc", "minc-2.0/image/0/image-max"}};
+  for (const auto &image : images)
+  {
+    SCOPED_TRACE(image.file);
+    const fs::path file = Path(image.file);
+    WriteTestImage(file, itk::IOComponentEnum::SHORT, {5, 4, 3});
+    ASSERT_EQ(3u, Load(file).dimension);
+    vexotest::DeclareValuesWithoutStoringThem(file, image.dataset, hsize_t(1) << 27);
+    const std::string text = ErrorText(file);
+    EXPECT_THAT(text, StartsWith("The file cannot be read. File: " + file.string() + "; Reason: the datasets up to \"" + image.dataset +
+                                 "\" (of 1073741824 bytes) declare "));
+    EXPECT_THAT(text, EndsWith(" bytes of values, more than the file's " + std::to_string(fs::file_size(file)) + " bytes can hold"));
+  }
+}
+
 namespace
 {
   /** A GE Signa 4 slice of 8 x 8 shorts whose voxel (x, y) holds 8 y + x, with the fields that ITK's
@@ -737,6 +762,62 @@ TEST_F(GenericImageReaderTest, StimulateDataFilesAreThoseItksReaderReads)
     ASSERT_NE(nullptr, volume);
     ASSERT_EQ((itk::Size<3>{{2, 3, 2}}), volume->GetLargestPossibleRegion().GetSize());
     EXPECT_EQ(StimulateVoxels, std::string(volume->GetBufferPointer(), volume->GetBufferPointer() + 12));
+  }
+}
+
+TEST_F(GenericImageReaderTest, AVtkImageWhoseDataTypeOverrunsItksBufferIsRefused)
+{
+  // Structured points of 4 x 4 x 4 unsigned chars; line 9 is the attribute line, whose third word
+  // ITK's reader scans into a buffer of 256 characters (a longer one stopped the process).
+  const auto vtk = [](const std::string &attribute) {
+    return "# vtk DataFile Version 3.0\nvolume\nBINARY\nDATASET STRUCTURED_POINTS\nDIMENSIONS 4 4 4\nSPACING 1 1 1\n"
+           "ORIGIN 0 0 0\nPOINT_DATA 64\n" +
+           attribute + "\nLOOKUP_TABLE default\n" + std::string(64, '\7');
+  };
+  const std::string type300(300, 'u');
+  const struct
+  {
+    const char *file;
+    std::string attribute;
+    std::string reason; // empty: the file loads
+  } cases[] = {
+    {"plain.vtk", "SCALARS values unsigned_char 1", ""},
+    {"longname.vtk", "SCALARS " + type300 + " unsigned_char 1", ""},
+    {"scalars.vtk", "SCALARS values " + type300 + " 1", "line 9 of the VTK header gives a data type of 300 characters (at most 255)"},
+    {"vectors.vtk", "VECTORS values " + type300, "line 9 of the VTK header gives a data type of 300 characters (at most 255)"},
+    {"tensors.vtk", "TENSORS values " + type300, "line 9 of the VTK header gives a data type of 300 characters (at most 255)"},
+    // The key anywhere in the line, in any case, and words apart by tabs.
+    {"inword.vtk", "point_Scalarsdata\tvalues\t" + type300, "line 9 of the VTK header gives a data type of 300 characters (at most 255)"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    orvtest::WriteBytes(Path(c.file), vtk(c.attribute));
+    if (c.reason.empty())
+      EXPECT_EQ(3u, Load(Path(c.file)).dimension);
+    else
+      EXPECT_EQ("The file cannot be read. File: " + Path(c.file).string() + "; Reason: " + c.reason, ErrorText(Path(c.file)));
+  }
+}
+
+TEST_F(GenericImageReaderTest, ARawFileCutShortIsRefusedBeforeItsVoxelsAreRead)
+{
+  // ITK's readers of these formats read raw voxels without telling that the file ended first:
+  // what it lacks was left as their memory held it. 5 x 4 x 3 shorts, 120 bytes, the last 10 cut.
+  const std::string cutText = "the file holds 110 bytes of voxels, its header declares 120 (the file is cut short or its header is wrong)";
+  for (const char *name : {"volume.gipl", "volume.gipl.gz", "volume.mrc", "volume.vtk"})
+  {
+    SCOPED_TRACE(name);
+    const std::string file(name);
+    const bool gzip = file.size() > 3 && file.compare(file.size() - 3, 3, ".gz") == 0;
+    const fs::path raw = Path(gzip ? file.substr(0, file.size() - 3) : file), path = Path(file);
+    WriteTestImage(raw, itk::IOComponentEnum::SHORT, {5, 4, 3});
+    const std::string bytes = orvtest::ReadBytes(raw);
+    orvtest::WriteBytes(path, gzip ? vexo_hostile::Gzip(bytes) : bytes);
+    ASSERT_EQ(3u, Load(path).dimension);
+    const std::string cut = bytes.substr(0, bytes.size() - 10);
+    orvtest::WriteBytes(path, gzip ? vexo_hostile::Gzip(cut) : cut);
+    EXPECT_EQ("The file cannot be read. File: " + path.string() + "; Reason: " + cutText, ErrorText(path));
   }
 }
 

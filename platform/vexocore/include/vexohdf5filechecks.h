@@ -35,6 +35,15 @@ namespace vexo
      *  regular file is refused; a file that HDF5 does not open passes, since HDF5 reads nothing
      *  from it. Call it before any library reads a value of the file. */
     void CheckHdf5FileSelfContained(const std::string &path);
+
+    /** CheckHdf5FileSelfContained for an HDF5 or MINC image, and in the same walk the bytes of values
+     *  its datasets declare (elements times the size of their type) are at most DeflateRatio for
+     *  each byte of the file, all datasets together:
+     *    the datasets up to "ITKImage/0/Spacing" (of 1073741824 bytes) declare 1073741952 bytes of values, more than the file's 13558 bytes can hold
+     *  ITK's HDF5 reader sizes its vectors (origin, spacing, dimensions, directions, metadata) by the
+     *  extent a dataset declares, and a chunked dataset that stores no chunk declares any extent
+     *  in a few bytes; a file that stores what it declares, at most deflated, passes. */
+    void CheckHdf5ImageFile(const std::string &path);
   } // namespace imagefilechecks
 } // namespace vexo
 

@@ -96,6 +96,9 @@ namespace vexo
     /** An MRC header whose extended header lies within the file: ITK's reader allocates the size
      *  the header gives, also a negative one. */
     void CheckMrcHeader(const std::string &path);
+    /** A VTK image header (structured points) whose attribute line names a data type of at most
+     *  255 characters: ITK's reader scans the type into a buffer of 256 and writes past it. */
+    void CheckVtkImageHeaderText(const std::string &path);
     /** The folder of a GE Signa (or Siemens Vision) file holds only regular files and folders (links
      *  followed): ITK's readers of these formats read every entry of the folder in their header
      *  pass to gather the series, and a named pipe there would block them. */
@@ -106,9 +109,22 @@ namespace vexo
     void CheckMetaImageData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     void CheckNiftiData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
+    /** CheckCompressedBound, then every strip or tile of every page of the TIFF file decoded with
+     *  libtiff, each of a size the file's bytes can hold at deflate's ratio: ITK's reader decodes
+     *  with its own older copy of libtiff, whose decoders write past their buffers on data that
+     *  today's libtiff refuses, and allocates a strip or tile as the page's layout gives it. */
+    void CheckTiffData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     /** The data file of a Stimulate header (the one it names, or the header's name with ".sdt"): a
      *  regular file other than the header that holds the voxels. */
     void CheckStimulateData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
+    /** The file holds `bytes` bytes of voxels from byte `offset` on. For formats whose reader reads
+     *  raw voxels without telling that the file ended first (ITK's readers of GIPL, MRC and binary
+     *  VTK images leave what the file lacks as their memory held it). */
+    void CheckVoxelsAfter(const std::string &path, std::uint64_t offset, std::uint64_t bytes);
+    /** The voxels of an MRC file after its header and extended header. */
+    void CheckMrcData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
+    /** The voxels of a GIPL file after its header of 256 bytes, decoded when its name ends in ".gz". */
+    void CheckGiplData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);
     /** For formats whose reader reports short data itself: the stored bytes, at deflate's ratio,
      *  must be able to hold the voxels, so that no absurd header leads to an allocation. */
     void CheckCompressedBound(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes);

@@ -1,8 +1,9 @@
 // The walk over every dataset and link of an HDF5 file before any library reads a value: values
 // kept in another file (external raw storage, a virtual dataset) and external links are refused,
-// naming the dataset or link, and the walk itself never opens the other file. Every refusal runs
-// in a child process that an alarm ends after 10 seconds; the other files are named pipes nobody
-// writes or regular files.
+// naming the dataset or link, and the walk itself never opens the other file. Every refusal of
+// another file runs in a child process that an alarm ends after 10 seconds; the other files are
+// named pipes nobody writes or regular files. The image check also bounds the values the datasets
+// declare by what the file can hold.
 
 #include "vexoiotesthelpers.h"
 
@@ -93,6 +94,20 @@ namespace
     return "";
   }
 
+  /** The image check's refusal; empty when the file passes. */
+  std::string ImageRefusal(const fs::path &path)
+  {
+    try
+    {
+      checks::CheckHdf5ImageFile(path.string());
+    }
+    catch (const checks::CheckFailure &refusal)
+    {
+      return refusal.what();
+    }
+    return "";
+  }
+
   using Hdf5FileCheckTest = vexo_io_test::TemporaryFolderTest;
 
   TEST_F(Hdf5FileCheckTest, AFileThatKeepsItsValuesPasses)
@@ -103,6 +118,40 @@ namespace
     // a file that HDF5 does not open: HDF5 reads nothing from it
     WriteText(PathOf("text.h5"), "not HDF5\n");
     EXPECT_EQ(Refusal(m_Folder / "text.h5"), "");
+  }
+
+  TEST_F(Hdf5FileCheckTest, AnImageWhoseDatasetsDeclareMoreThanTheFileCanHoldIsRefused)
+  {
+    // The sound file declares 4 ints and 3 doubles (40 bytes); the walk meets "a", then "g/b".
+    const fs::path sound = m_Folder / "sound.h5", huge = m_Folder / "huge.h5", together = m_Folder / "together.h5";
+    WriteSoundFile(sound);
+    EXPECT_EQ(ImageRefusal(sound), "");
+    const auto bound = [](const fs::path &file) { return fs::file_size(file) * checks::DeflateRatio; };
+
+    // 2^40 doubles stored nowhere: 2^43 bytes, and 16 of "a" before them.
+    WriteSoundFile(huge);
+    vexotest::DeclareValuesWithoutStoringThem(huge, "g/b", hsize_t(1) << 40);
+    EXPECT_EQ(ImageRefusal(huge), "the datasets up to \"g/b\" (of 8796093022208 bytes) declare 8796093022224 bytes of values, more than the file's " +
+                                    std::to_string(fs::file_size(huge)) + " bytes can hold");
+    EXPECT_EQ(Refusal(huge), "") << "the forest's check bounds its datasets itself";
+
+    // Each of two datasets declares 60 % of what the file can hold, together 120 %. The same
+    // rewrites of another sound file give the file's size first.
+    const fs::path probe = m_Folder / "probe.h5";
+    WriteSoundFile(probe);
+    vexotest::DeclareValuesWithoutStoringThem(probe, "a", 1024);
+    vexotest::DeclareValuesWithoutStoringThem(probe, "g/b", 1024);
+    const hsize_t ints = bound(probe) * 6 / 10 / 4, doubles = bound(probe) * 6 / 10 / 8;
+    WriteSoundFile(together);
+    vexotest::DeclareValuesWithoutStoringThem(together, "a", ints);
+    vexotest::DeclareValuesWithoutStoringThem(together, "g/b", doubles);
+    ASSERT_EQ(fs::file_size(together), fs::file_size(probe));
+    EXPECT_EQ(ImageRefusal(together), "the datasets up to \"g/b\" (of " + std::to_string(8 * doubles) + " bytes) declare " +
+                                        std::to_string(4 * ints + 8 * doubles) + " bytes of values, more than the file's " +
+                                        std::to_string(fs::file_size(together)) + " bytes can hold");
+    // Either alone fits.
+    vexotest::DeclareValuesWithoutStoringThem(probe, "a", ints);
+    EXPECT_EQ(ImageRefusal(probe), "");
   }
 
   TEST_F(Hdf5FileCheckTest, ValuesOrLinksInAnotherFileAreRefusedWithoutOpeningIt)

@@ -1,6 +1,7 @@
 #include "vexoiotesthelpers.h"
 #include "vexosmallfilesystem.h"
 #include "vexodicomseriestesthelpers.h"
+#include "vexohostilefiles.h"
 
 #include "vexocoreimage.h"
 #include "vexoexception.h"
@@ -173,6 +174,48 @@ TEST_F(VexoImageIOTest, PixelTypesAreKept)
       ASSERT_TRUE(loaded);
       ExpectSameLayout(*image, *loaded);
     }
+}
+
+TEST_F(VexoImageIOTest, RunLengthBmpFilesLoadWhileTheirCodesStayInTheImage)
+{
+  // A 4 x 2 image of greys (colour pixels, all three channels the grey). ITK's reader starts at
+  // the last row of its buffer and writes each pixel at row * 4 + column; a run longer than its
+  // row goes on in the next row of the buffer. Each load runs in a child process: ITK's reader
+  // wrote past the image on codes that leave it.
+  using vexo_hostile::Bytes;
+  const Bytes end("\0\1", 2), rowEnd("\0\0", 2);
+  const struct
+  {
+    const char *label;
+    Bytes codes;
+    const char *expected; // the pixels in buffer order, or part of the refusal
+  } cases[] = {
+    // Row 1: a run of four 9s; row 0: the absolute pixels 1 2 3 (padded to an even count), then a run of one 5.
+    {"runs, a row end and absolute pixels", Bytes("\x04\x09", 2) + rowEnd + Bytes("\0\3\1\2\3\0\x01\x05", 8) + end, "1 2 3 5 9 9 9 9"},
+    // From row 0 a run of eight 3s fills both rows, the buffer to its last byte.
+    {"a run through both rows", rowEnd + Bytes("\x08\x03", 2) + end, "3 3 3 3 3 3 3 3"},
+    // One pixel more than the buffer holds.
+    {"a run one pixel past the image", rowEnd + Bytes("\x09\x03", 2) + end, "outside its 4 x 2 pixels"},
+    // A second row end leaves row 0 below the image; the run after it would be written before the buffer.
+    {"a run below the first row", rowEnd + rowEnd + Bytes("\x01\x03", 2) + end, "outside its 4 x 2 pixels"},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    const std::string path = PathOf(std::string(c.label) + ".bmp");
+    vexo_hostile::WriteBytes(path, vexo_hostile::PaletteBmpFile(4, 2, 1, c.codes));
+    const vexo_io_test::Guarded loaded = vexo_io_test::RunGuarded([&] {
+      vexo::Image::Pointer image = LoadOneImage(path);
+      vexo::ImageReadAccessor access{vexo::Image::ConstPointer(image)};
+      const auto *bytes = static_cast<const unsigned char *>(access.GetData());
+      std::string pixels;
+      for (std::size_t i = 0; i < 8; ++i)
+        pixels += (i ? " " : "") + std::to_string(bytes[3 * i]);
+      return image->GetPixelType(0).GetNumberOfComponents() == 3 ? pixels : std::string("not a colour image");
+    });
+    ASSERT_TRUE(loaded.finished) << loaded.text;
+    EXPECT_THAT(loaded.text, ::testing::HasSubstr(c.expected));
+  }
 }
 
 TEST_F(VexoImageIOTest, PlanarImagesStayPlanarWithThreeGeometryAxes)

@@ -3,6 +3,7 @@
 #include <hdf5.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -94,12 +95,30 @@ namespace vexo
         return "";
       }
 
-      /** The walk over the links of the file: the first refusal, and the objects already seen. */
+      /** The bytes of values a dataset declares (its elements times the size of its type), at
+       *  most UINT64_MAX; read from its dataspace and type, not from its values. */
+      std::uint64_t DeclaredBytes(hid_t dataset, const std::string &name)
+      {
+        const Id space(H5Dget_space(dataset), &H5Sclose);
+        const Id type(H5Dget_type(dataset), &H5Tclose);
+        const hssize_t elements = space.IsValid() ? H5Sget_simple_extent_npoints(space.Get()) : -1;
+        const std::size_t size = type.IsValid() ? H5Tget_size(type.Get()) : 0;
+        if (elements < 0 || size == 0)
+          throw CheckFailure() << "the shape or type of the dataset \"" << name << "\" cannot be read";
+        const auto count = static_cast<std::uint64_t>(elements);
+        return count != 0 && size > UINT64_MAX / count ? UINT64_MAX : count * size;
+      }
+
+      /** The walk over the links of the file: the first refusal, the objects already seen, and the
+       *  bytes of values the datasets declare with their bound (none when 0). */
       struct Walk
       {
         hid_t file;
         std::set<haddr_t> seen;
         std::string refusal;
+        std::uint64_t fileBytes = 0;
+        std::uint64_t boundBytes = 0;
+        std::uint64_t declaredBytes = 0;
       };
 
       /** Judges one link (its name is its path from the root group); 1 stops the walk at a refusal. */
@@ -143,9 +162,20 @@ namespace vexo
           if (H5Iget_type(object.Get()) != H5I_DATASET)
             return 0;
           const std::string outside = OutsideStorage(object.Get(), name);
-          if (outside.empty())
+          if (!outside.empty())
+          {
+            walk.refusal = std::string("the dataset \"") + name + "\" " + OutsideValuesText + " (" + outside + ")";
+            return 1;
+          }
+          if (walk.boundBytes == 0)
             return 0;
-          walk.refusal = std::string("the dataset \"") + name + "\" " + OutsideValuesText + " (" + outside + ")";
+          const std::uint64_t bytes = DeclaredBytes(object.Get(), name);
+          walk.declaredBytes = bytes > UINT64_MAX - walk.declaredBytes ? UINT64_MAX : walk.declaredBytes + bytes;
+          if (walk.declaredBytes <= walk.boundBytes)
+            return 0;
+          walk.refusal = std::string("the datasets up to \"") + name + "\" (of " + std::to_string(bytes) + " bytes) declare " +
+                         std::to_string(walk.declaredBytes) + " bytes of values, more than the file's " + std::to_string(walk.fileBytes) +
+                         " bytes can hold";
           return 1;
         }
         catch (const std::exception &failure)
@@ -157,21 +187,32 @@ namespace vexo
       }
     } // namespace
 
-    void CheckHdf5FileSelfContained(const std::string &path)
+    namespace
     {
-      // HDF5 opens the file by name, and would wait on a named pipe.
-      RegularFileSize(path, "the file");
-      const QuietErrors quiet;
-      const Id file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), &H5Fclose);
-      if (!file.IsValid())
-        return;
-      Walk walk{file.Get(), {}, {}};
-      // H5Lvisit goes down hard links only; soft and external links are passed to the callback.
-      const herr_t visited = H5Lvisit(file.Get(), H5_INDEX_NAME, H5_ITER_INC, &VisitLink, &walk);
-      if (!walk.refusal.empty())
-        throw CheckFailure() << walk.refusal;
-      if (visited < 0)
-        throw CheckFailure() << "the groups of the HDF5 file cannot be listed";
-    }
+      /** The walk of the two checks; `boundDeclared` bounds the bytes the datasets declare. */
+      void CheckHdf5File(const std::string &path, bool boundDeclared)
+      {
+        // HDF5 opens the file by name, and would wait on a named pipe.
+        const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+        const QuietErrors quiet;
+        const Id file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), &H5Fclose);
+        if (!file.IsValid())
+          return;
+        Walk walk{file.Get(), {}, {}};
+        walk.fileBytes = fileBytes;
+        if (boundDeclared)
+          walk.boundBytes = fileBytes > UINT64_MAX / DeflateRatio ? UINT64_MAX : std::max<std::uint64_t>(fileBytes * DeflateRatio, 1);
+        // H5Lvisit goes down hard links only; soft and external links are passed to the callback.
+        const herr_t visited = H5Lvisit(file.Get(), H5_INDEX_NAME, H5_ITER_INC, &VisitLink, &walk);
+        if (!walk.refusal.empty())
+          throw CheckFailure() << walk.refusal;
+        if (visited < 0)
+          throw CheckFailure() << "the groups of the HDF5 file cannot be listed";
+      }
+    } // namespace
+
+    void CheckHdf5FileSelfContained(const std::string &path) { CheckHdf5File(path, false); }
+
+    void CheckHdf5ImageFile(const std::string &path) { CheckHdf5File(path, true); }
   } // namespace imagefilechecks
 } // namespace vexo

@@ -1299,6 +1299,69 @@ namespace vexo
         throw CheckFailure() << "the MRC header gives an extended header of " << extendedBytes << " bytes in a file of " << fileBytes;
     }
 
+    void CheckVtkImageHeaderText(const std::string &path)
+    {
+      // After the version, title, encoding and data set lines, ITK's reader takes lines (any case)
+      // until one holds a key of an attribute: a line that holds "dimensions", "spacing",
+      // "aspect_ratio" or "origin" is one of those fields, one that holds "color_scalars" is read
+      // for numbers; on one that holds "scalars", "vectors" or "tensors" it scans the third word,
+      // the data type, into a buffer of 256 characters.
+      constexpr std::size_t longestType = 255;
+      std::size_t number = 0;
+      ForEachHeaderLine(path, LineEnds::Newline, [&](const std::string &line) {
+        if (++number <= 4)
+          return true;
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto holds = [&lower](const char *key) { return lower.find(key) != std::string::npos; };
+        if (holds("dimensions") || holds("spacing") || holds("aspect_ratio") || holds("origin"))
+          return true;
+        if (holds("color_scalars"))
+          return false;
+        if (!holds("scalars") && !holds("vectors") && !holds("tensors"))
+          return true;
+        const std::vector<std::string> words = Words(line);
+        if (words.size() > 2 && words[2].size() > longestType)
+          throw CheckFailure() << "line " << number << " of the VTK header gives a data type of " << words[2].size()
+                               << " characters (at most " << longestType << ")";
+        return false;
+      });
+    }
+
+    void CheckVoxelsAfter(const std::string &path, std::uint64_t offset, std::uint64_t bytes)
+    {
+      const std::uint64_t size = RegularFileSize(path, "the file");
+      RefuseShortData(size > offset ? size - offset : 0, bytes);
+    }
+
+    void CheckMrcData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
+    {
+      // The voxels follow the header of 1024 bytes and its extended header, whose size stands at
+      // byte 92 in the byte order of the mode (at byte 12).
+      const std::string header = FirstBytes(path, 1024);
+      if (header.size() < 1024)
+        throw CheckFailure() << "the MRC header is cut short (" << header.size() << " of its 1024 bytes)";
+      const std::int64_t mode = SignedField(header, 12, 4, true);
+      const bool little = (mode >= 0 && mode <= 4) || mode == 6 || mode == 16;
+      const std::int64_t extendedBytes = SignedField(header, 92, 4, little);
+      CheckVoxelsAfter(path, 1024 + static_cast<std::uint64_t>(std::max<std::int64_t>(extendedBytes, 0)), bytes);
+    }
+
+    void CheckGiplData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
+    {
+      // The voxels follow a header of 256 bytes; ITK's reader takes a file whose name ends in
+      // ".gz" through zlib (which reads a file that is not gzip data as it stands).
+      constexpr std::uint64_t headerBytes = 256;
+      if (path.size() < 3 || path.compare(path.size() - 3, 3, ".gz") != 0)
+      {
+        CheckVoxelsAfter(path, headerBytes, bytes);
+        return;
+      }
+      RefuseBeyondCompressionBound(RegularFileSize(path, "the file"), bytes);
+      const std::uint64_t decoded = GzipFileBytes(path);
+      RefuseShortData(decoded > headerBytes ? decoded - headerBytes : 0, bytes);
+    }
+
     void CheckCompressedBound(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
       RefuseBeyondCompressionBound(RegularFileSize(path, "the file"), bytes);

@@ -334,7 +334,7 @@ namespace vexo
       {"image.jpeg", "JPEG image", {"jpg", "jpeg"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::JPEGImageIO::New(); }, true,
        checks::CheckJpegFile, nullptr, true, true, false},
       {"image.tiff", "TIFF image", {"tif", "tiff"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::TIFFImageIO::New(); }, false,
-       checks::CheckTiffFile, checks::CheckCompressedBound, true, false, false},
+       checks::CheckTiffFile, checks::CheckTiffData, true, false, false},
       {"image.bmp", "BMP image", {"bmp"}, {}, []() -> itk::ImageIOBase::Pointer { return itk::BMPImageIO::New(); }, true,
        nullptr, checks::CheckBmpData, true, false, false},
     };

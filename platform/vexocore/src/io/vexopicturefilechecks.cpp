@@ -9,6 +9,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -362,31 +363,179 @@ namespace vexo
       }
     }
 
+    namespace
+    {
+      /** The first error libtiff reports on a file, for the refusal. */
+      int KeepFirstTiffError(TIFF *, void *userData, const char *module, const char *format, va_list arguments)
+      {
+        auto &first = *static_cast<std::string *>(userData);
+        if (first.empty())
+        {
+          char text[512];
+          std::vsnprintf(text, sizeof(text), format, arguments);
+          first = (module != nullptr ? std::string(module) + ": " : std::string()) + text;
+        }
+        return 1;
+      }
+
+      int DropTiffWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+
+      /** Decodes every strip or tile of the current page of `tiff` with libtiff; throws naming the
+       *  page when one is larger than the file's bytes can hold or cannot be decoded. */
+      void DecodeTiffPage(TIFF *tiff, tdir_t page, std::uint64_t fileBytes, const std::string &firstError)
+      {
+        const bool tiled = TIFFIsTiled(tiff) != 0;
+        const std::uint64_t pieceBytes = tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+        const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+        // ITK's reader sizes its buffer of a strip or tile by the page's layout.
+        if (pieceBytes > fileBytes * DeflateRatio)
+        {
+          std::uint32_t width = 0, length = 0;
+          TIFFGetField(tiff, tiled ? TIFFTAG_TILEWIDTH : TIFFTAG_IMAGEWIDTH, &width);
+          if (tiled)
+            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &length);
+          else
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &length);
+          throw CheckFailure() << "page " << page << " of the TIFF file stores its pixels in " << (tiled ? "tiles" : "strips") << " of "
+                               << width << " x " << length << " pixels (" << pieceBytes << " bytes), more than the file's " << fileBytes
+                               << " bytes can hold";
+        }
+        std::vector<unsigned char> piece(static_cast<std::size_t>(pieceBytes));
+        for (std::uint32_t p = 0; p < pieces; ++p)
+        {
+          const tmsize_t decoded = tiled ? TIFFReadEncodedTile(tiff, p, piece.data(), static_cast<tmsize_t>(piece.size()))
+                                         : TIFFReadEncodedStrip(tiff, p, piece.data(), static_cast<tmsize_t>(piece.size()));
+          if (decoded < 0)
+            throw CheckFailure() << "page " << page << " of the TIFF file cannot be decoded (" << (firstError.empty() ? "libtiff failed" : firstError)
+                                 << ")";
+        }
+      }
+
+      /** Walks the run-length codes (RLE8) of a BMP file as ITK's reader decodes them, without a
+       *  bound of its own: from the last row up, each pixel at row * width + column of the image,
+       *  a row's end going one row down (below the first row: past the image) and setting the
+       *  column to 0, a move adding to column and subtracting from row, and the codes read from a
+       *  buffer of the header's data size. Throws where ITK's reader would write past the image or
+       *  read past that buffer. */
+      void CheckBmpRunLengthCodes(const std::vector<unsigned char> &codes, std::uint64_t width, std::uint64_t height)
+      {
+        const std::uint64_t pixels = width * height;
+        // Signed: a row's end below the first row leaves the image, as ITK's unsigned row wraps.
+        std::int64_t row = static_cast<std::int64_t>(height) - 1;
+        std::uint64_t column = 0;
+        const auto place = [&](std::uint64_t count) {
+          if (count == 0)
+            return;
+          if (row < 0 || static_cast<std::uint64_t>(row) * width + column + count > pixels)
+            throw CheckFailure() << "the run-length codes of the BMP file place pixels outside its " << width << " x " << height
+                                 << " pixels";
+          column += count;
+        };
+        const auto byteAt = [&](std::size_t at) {
+          if (at >= codes.size())
+            throw CheckFailure() << "the run-length codes of the BMP file end inside a code (at byte " << at << " of " << codes.size()
+                                 << ")";
+          return codes[at];
+        };
+        for (std::size_t i = 0; i < codes.size(); i += 2)
+        {
+          const unsigned char count = codes[i], value = byteAt(i + 1);
+          if (count != 0)
+          {
+            place(count);
+            continue;
+          }
+          if (value == 0) // end of a row
+          {
+            --row;
+            column = 0;
+          }
+          else if (value == 1) // end of the image
+            return;
+          else if (value == 2) // a move by (dx, dy)
+          {
+            column += byteAt(i + 2);
+            row -= byteAt(i + 3);
+            i += 2;
+          }
+          else // `value` pixels as they stand, padded to an even count
+          {
+            byteAt(i + 1 + value);
+            place(value);
+            i += value + (value % 2);
+          }
+        }
+      }
+    } // namespace
+
+    void CheckTiffData(itk::ImageIOBase &io, const std::string &path, std::uint64_t bytes)
+    {
+      CheckCompressedBound(io, path, bytes);
+      // ITK's reader decodes with its own older copy of libtiff, whose decoders write past their
+      // buffers on data that today's libtiff refuses (NeXT codes of 1-bit pixels): every strip and
+      // tile of every page is decoded here first.
+      const std::uint64_t fileBytes = RegularFileSize(path, "the file");
+      std::string firstError;
+      std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions *)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+      if (!options)
+        throw CheckFailure() << "the TIFF reader cannot be set up";
+      TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepFirstTiffError, &firstError);
+      TIFFOpenOptionsSetWarningHandlerExtR(options.get(), DropTiffWarning, nullptr);
+      std::unique_ptr<TIFF, void (*)(TIFF *)> tiff(TIFFOpenExt(path.c_str(), "r", options.get()), TIFFClose);
+      if (!tiff)
+        throw CheckFailure() << "the TIFF file cannot be opened (" << (firstError.empty() ? "libtiff failed" : firstError) << ")";
+      for (tdir_t page = 1;; ++page)
+      {
+        DecodeTiffPage(tiff.get(), page, fileBytes, firstError);
+        if (TIFFReadDirectory(tiff.get()) != 1)
+          return;
+      }
+    }
+
     void CheckBmpData(itk::ImageIOBase &io, const std::string &path, std::uint64_t)
     {
       const std::uint64_t fileBytes = RegularFileSize(path, "the file");
-      // Where the pixels start and how many bits each takes, from the file and info headers.
-      unsigned char header[30] = {};
+      // Where the pixels start and how many bits each takes, from the file and info headers, and
+      // the bytes of the pixel data (of run-length codes, the only size ITK's reader takes).
+      unsigned char header[38] = {};
       std::ifstream(path, std::ios::binary).read(reinterpret_cast<char *>(header), sizeof(header));
       const std::uint64_t dataOffset = LittleEndian<std::uint32_t>(header + 10);
       const std::uint64_t bitsPerPixel = LittleEndian<std::uint16_t>(header + 28);
+      const std::uint64_t dataBytes = LittleEndian<std::uint32_t>(header + 34);
       const std::uint64_t width = io.GetDimensions(0), height = io.GetNumberOfDimensions() > 1 ? io.GetDimensions(1) : 1;
       const std::uint64_t stored = fileBytes > dataOffset ? fileBytes - dataOffset : 0;
       if (io.GetNumberOfDimensions() < 1 || bitsPerPixel == 0 || bitsPerPixel > 32)
         throw CheckFailure() << "the BMP header is damaged";
       const std::uint64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-      const long compression = dynamic_cast<itk::BMPImageIO *>(&io) != nullptr ? static_cast<itk::BMPImageIO &>(io).GetBMPCompression() : 0;
-      if (compression == 0)
+      const auto *bmp = dynamic_cast<itk::BMPImageIO *>(&io);
+      const long compression = bmp != nullptr ? bmp->GetBMPCompression() : 0;
+      // ITK's reader decodes run-length codes (RLE8) for colour pixels and palette indices only;
+      // every other file, whatever compression its header names, it reads as rows of pixels, and
+      // rows the file does not hold are left as the memory held them.
+      const bool runLength = compression == 1 && (io.GetNumberOfComponents() == 3 || io.GetIsReadAsScalarPlusPalette());
+      if (!runLength)
       {
         if (height != 0 && rowBytes > stored / height)
           throw CheckFailure() << "the file holds " << stored << " bytes of pixels, its header declares " << width << " x " << height
                       << " pixels of " << bitsPerPixel << " bits (the file is cut short or its header is wrong)";
+        return;
       }
-      else if (height != 0 && width > stored * 128 / height) // run-length codes: 2 bytes for at most 255 pixels
+      if (height != 0 && width > stored * 128 / height) // run-length codes: 2 bytes for at most 255 pixels
       {
         throw CheckFailure() << "the BMP header declares " << width << " x " << height << " pixels, more than the file's " << stored
                     << " bytes of run-length codes can hold";
       }
+      // ITK's reader allocates the header's data size, reads that much from the pixel offset and
+      // follows the codes without a bound, writing where they say.
+      if (dataBytes > stored)
+        throw CheckFailure() << "the BMP header declares " << dataBytes << " bytes of run-length codes, the file holds " << stored
+                             << " after its pixel offset (the file is cut short or its header is wrong)";
+      std::vector<unsigned char> codes(static_cast<std::size_t>(dataBytes));
+      std::ifstream file(path, std::ios::binary);
+      file.seekg(static_cast<std::streamoff>(dataOffset));
+      if (!file.read(reinterpret_cast<char *>(codes.data()), static_cast<std::streamsize>(codes.size())))
+        throw CheckFailure() << "the run-length codes of the BMP file cannot be read";
+      CheckBmpRunLengthCodes(codes, width, height);
     }
   } // namespace imagefilechecks
 } // namespace vexo
