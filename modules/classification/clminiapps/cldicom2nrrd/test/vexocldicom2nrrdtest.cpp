@@ -76,22 +76,31 @@ namespace
     EXPECT_EQ(expected, found);
   }
 
-  using Dicom2NrrdSurface = SmallToolTest;
+  /** The converter given one file that is no image: it writes the object as it is. */
+  class Dicom2NrrdPassThrough : public SmallToolTest
+  {
+  protected:
+    /** Converts `in/<input>` (written with `content`) to `out/<output>`, expects that file alone
+     *  in "out" and no message, and loads it back. */
+    std::vector<vexo::BaseData::Pointer> ConvertAndLoad(const std::string &input, const std::string &content, const std::string &output)
+    {
+      std::ofstream(Path("in/" + input)) << content;
+      const auto run = Run(DICOM2NRRD_PROGRAM, {"-i", "in/" + input, "-o", "out/" + output});
+      EXPECT_EQ(0, run.exitCode) << run.err;
+      EXPECT_EQ("", run.err);
+      std::set<std::string> names;
+      for (const auto &[name, bytes] : Snapshot(Path("out")))
+        names.insert(name);
+      EXPECT_EQ((std::set<std::string>{output}), names);
+      return names.count(output) != 0 ? vexo::IOUtil::Load(Path("out/" + output).string()) : std::vector<vexo::BaseData::Pointer>{};
+    }
+  };
+
+  using Dicom2NrrdSurface = Dicom2NrrdPassThrough;
 
   TEST_F(Dicom2NrrdSurface, PassesALegacyVtkSurfaceThroughAsASurface)
   {
-    std::ofstream(Path("in/square.vtk")) << SquareSurfaceFile;
-    const auto run = Run(DICOM2NRRD_PROGRAM, {"-i", "in/square.vtk", "-o", "out/copy.vtk"});
-    ASSERT_EQ(0, run.exitCode) << run.err;
-    EXPECT_EQ("", run.err);
-    ASSERT_EQ((std::set<std::string>{"copy.vtk"}), [&] {
-      std::set<std::string> names;
-      for (const auto &[name, content] : Snapshot(Path("out")))
-        names.insert(name);
-      return names;
-    }());
-
-    const std::vector<vexo::BaseData::Pointer> loaded = vexo::IOUtil::Load(Path("out/copy.vtk").string());
+    const std::vector<vexo::BaseData::Pointer> loaded = ConvertAndLoad("square.vtk", SquareSurfaceFile, "copy.vtk");
     ASSERT_EQ(1u, loaded.size());
     const auto *surface = dynamic_cast<const vexo::Surface *>(loaded[0].GetPointer());
     ASSERT_NE(nullptr, surface) << loaded[0]->GetNameOfClass();
@@ -115,22 +124,11 @@ namespace
     }
   }
 
-  using Dicom2NrrdPlanarFigure = SmallToolTest;
+  using Dicom2NrrdPlanarFigure = Dicom2NrrdPassThrough;
 
   TEST_F(Dicom2NrrdPlanarFigure, WritesAPlanarFigureAsAPlanarFigureFile)
   {
-    std::ofstream(Path("in/figure.pf")) << TriangleFigureFile;
-    const auto run = Run(DICOM2NRRD_PROGRAM, {"-i", "in/figure.pf", "-o", "out/copy.pf"});
-    ASSERT_EQ(0, run.exitCode) << run.err;
-    EXPECT_EQ("", run.err);
-    EXPECT_EQ((std::vector<std::string>{"copy.pf"}), [&] {
-      std::vector<std::string> names;
-      for (const auto &[name, content] : Snapshot(Path("out")))
-        names.push_back(name);
-      return names;
-    }());
-
-    const std::vector<vexo::BaseData::Pointer> loaded = vexo::IOUtil::Load(Path("out/copy.pf").string());
+    const std::vector<vexo::BaseData::Pointer> loaded = ConvertAndLoad("figure.pf", TriangleFigureFile, "copy.pf");
     ASSERT_EQ(1u, loaded.size());
     const auto *figure = dynamic_cast<const vexo::PlanarFigure *>(loaded[0].GetPointer());
     ASSERT_NE(nullptr, figure) << loaded[0]->GetNameOfClass();
