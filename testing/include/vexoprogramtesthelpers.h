@@ -84,6 +84,19 @@ namespace vexotest
     return result;
   }
 
+  /** `timeout`'s exit code when it ended a program run by RunProgramGuarded. */
+  constexpr int TimedOut = 124;
+
+  /** RunProgram under `timeout`: a program still running after 10 seconds (waiting on a named
+   *  pipe, say) is ended (and killed 5 seconds later), so that it fails its test with the exit code
+   *  TimedOut instead of hanging it. */
+  inline ProgramRun RunProgramGuarded(const fs::path &folder, const std::string &program, const std::vector<std::string> &arguments)
+  {
+    std::vector<std::string> command = {"-k", "5", "10", program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProgram(folder, "timeout", command);
+  }
+
   /** Everything below `folder`, hidden entries included, for comparing a folder before and after a
    *  run: each folder as its path followed by "/", each regular file with its content, anything else
    *  (a named pipe, which is never opened) as "(not a regular file)". The two files in which

@@ -32,8 +32,6 @@ namespace
 
   const fs::path ProgramFolder(PROGRAM_FOLDER);
   const fs::path AlgorithmFolder(TEST_ALGORITHM_FOLDER);
-  /** `timeout`'s exit code when it ended the program. */
-  constexpr int TimedOut = 124;
 
   // ---- The files every case starts with ------------------------------------------------------
 
@@ -357,10 +355,10 @@ Index for short file = run1
     ASSERT_EQ(0, ::mkfifo((folder / c.pipe).c_str(), 0600)) << c.pipe;
     const std::map<std::string, std::string> before = vexotest::FolderSnapshot(folder);
 
-    std::vector<std::string> command = {"-k", "5", "10", "env", "HOME=" + (folder / "home").string(), (ProgramFolder / c.program).string()};
-    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-    const vexotest::ProgramRun run = vexotest::RunProgram(folder, "timeout", command);
-    ASSERT_NE(TimedOut, run.exitCode) << "the program waited for the pipe";
+    std::vector<std::string> arguments = {"HOME=" + (folder / "home").string(), (ProgramFolder / c.program).string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const vexotest::ProgramRun run = vexotest::RunProgramGuarded(folder, "env", arguments);
+    ASSERT_NE(vexotest::TimedOut, run.exitCode) << "the program waited for the pipe";
     EXPECT_EQ(1, run.exitCode) << run.err;
     EXPECT_THAT(run.err, HasSubstr(c.pipe));
     EXPECT_TRUE(fs::is_fifo(folder / c.pipe)) << "the pipe was replaced";
@@ -547,10 +545,10 @@ Index for short file = run1
     const fs::file_type kind = fs::status(entry, error).type();
     const std::map<std::string, std::string> before = vexotest::FolderSnapshot(folder);
 
-    std::vector<std::string> command = {"-k", "5", "10", "env", "HOME=" + (folder / "home").string(), (ProgramFolder / c.program).string()};
-    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-    const vexotest::ProgramRun run = vexotest::RunProgram(folder, "timeout", command);
-    ASSERT_NE(TimedOut, run.exitCode) << "the program waited";
+    std::vector<std::string> arguments = {"HOME=" + (folder / "home").string(), (ProgramFolder / c.program).string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const vexotest::ProgramRun run = vexotest::RunProgramGuarded(folder, "env", arguments);
+    ASSERT_NE(vexotest::TimedOut, run.exitCode) << "the program waited";
     EXPECT_EQ(1, run.exitCode) << run.err;
     EXPECT_THAT(run.err, HasSubstr("Error: " + c.message));
     EXPECT_EQ(kind, fs::status(entry, error).type()) << "the entry was replaced";

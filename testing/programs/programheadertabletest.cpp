@@ -31,8 +31,7 @@ namespace
   using namespace std::string_literals;
 
   const fs::path ProgramFolder(PROGRAM_FOLDER);
-  /** `timeout`'s exit code when it ended the program. */
-  constexpr int TimedOut = 124;
+  using vexotest::TimedOut;
   const std::string Pipe = "is not a regular file (a named pipe)";
 
   /** The voxels of every case: a 2 x 3 x 2 volume of unsigned char holding 1 to 12 in file order,
@@ -152,8 +151,7 @@ namespace
 
     vexotest::ProgramRun Run(const std::string &input)
     {
-      return vexotest::RunProgram(m_Folder.Path(), "timeout",
-                                  {"-k", "5", "10", (ProgramFolder / "VexoSingleImageArithmetic").string(), "-i", input, "-o", "o.nhdr"});
+      return vexotest::RunProgramGuarded(m_Folder.Path(), (ProgramFolder / "VexoSingleImageArithmetic").string(), {"-i", input, "-o", "o.nhdr"});
     }
   };
 
@@ -324,8 +322,7 @@ namespace
     {
       WriteBytes(m_Folder.Path() / "d.raw", Voxels);
       WriteBytes(m_Folder.Path() / "k.mhd", text);
-      return vexotest::RunProgram(m_Folder.Path(), "timeout",
-                                  {"-k", "5", "10", (ProgramFolder / "VexoSingleImageArithmetic").string(), "-i", "k.mhd", "-o", "o.nhdr"});
+      return vexotest::RunProgramGuarded(m_Folder.Path(), (ProgramFolder / "VexoSingleImageArithmetic").string(), {"-i", "k.mhd", "-o", "o.nhdr"});
     }
   };
 
@@ -369,8 +366,7 @@ namespace
     WriteBytes(folder.Path() / "negative.mhd", header("-1"));
     WriteBytes(folder.Path() / "valid.mhd", header("3"));
     const auto run = [&](const std::string &input, const std::string &output) {
-      return vexotest::RunProgram(folder.Path(), "timeout",
-                                  {"-k", "5", "10", (ProgramFolder / "VexoSingleImageArithmetic").string(), "-i", input, "-o", output});
+      return vexotest::RunProgramGuarded(folder.Path(), (ProgramFolder / "VexoSingleImageArithmetic").string(), {"-i", input, "-o", output});
     };
 
     const vexotest::ProgramRun negative = run("negative.mhd", "n.nhdr");

@@ -234,8 +234,8 @@ namespace
           fs::remove(outside);
           ASSERT_EQ(0, ::mkfifo(outside.c_str(), 0600));
         }
-        const vexotest::ProgramRun run = vexotest::RunProgram(m_Folder.Path(), "timeout", {"10", VEXO_FOREST_FILE_PROBE, path.string()});
-        ASSERT_NE(run.exitCode, 124) << "the load waited";
+        const vexotest::ProgramRun run = vexotest::RunProgramGuarded(m_Folder.Path(), VEXO_FOREST_FILE_PROBE, {path.string()});
+        ASSERT_NE(run.exitCode, vexotest::TimedOut) << "the load waited";
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_THAT(run.err, HasSubstr("Cannot read the forest file \"" + path.string() + "\": the dataset \"" + topology.substr(1) + "\" " +
                                        vexo::imagefilechecks::OutsideValuesText));

@@ -388,9 +388,9 @@ Index for short file = run1 # the label of this run
         ASSERT_EQ(0, ::mkfifo(outside.c_str(), 0600));
       }
       const std::map<std::string, std::string> before = vexotest::FolderSnapshot(folder);
-      const vexotest::ProgramRun run = vexotest::RunProgram(
-        folder, "timeout", {"10", VOXEL_CLASSIFICATION_PROGRAM, "run.ini", "+", "[General]", "Do_Training=0", "Forest_Path=ext.forest"});
-      ASSERT_NE(run.exitCode, 124) << "the program waited";
+      const vexotest::ProgramRun run =
+        vexotest::RunProgramGuarded(folder, VOXEL_CLASSIFICATION_PROGRAM, {"run.ini", "+", "[General]", "Do_Training=0", "Forest_Path=ext.forest"});
+      ASSERT_NE(run.exitCode, vexotest::TimedOut) << "the program waited";
       EXPECT_EQ(run.exitCode, 1) << run.err;
       EXPECT_THAT(run.err, HasSubstr(std::string("Cannot read the forest file \"ext.forest\": the dataset \"Tree_0/topology\" ") +
                                      vexo::imagefilechecks::OutsideValuesText + " (external raw storage in \"" + outside.string() + "\")"));
