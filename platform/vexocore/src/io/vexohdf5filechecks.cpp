@@ -1,4 +1,5 @@
 #include "vexohdf5filechecks.h"
+#include "vexohdf5handles.h"
 
 #include <hdf5.h>
 
@@ -16,44 +17,6 @@ namespace vexo
       /** Names taken from the file are shown up to this length. */
       constexpr std::size_t MaximumShownName = 1024;
 
-      /** An HDF5 identifier closed with the object. */
-      class Id
-      {
-      public:
-        Id(hid_t id, herr_t (*close)(hid_t)) : m_Id(id), m_Close(close) {}
-        ~Id()
-        {
-          if (m_Id >= 0)
-            m_Close(m_Id);
-        }
-        Id(const Id &) = delete;
-        Id &operator=(const Id &) = delete;
-        hid_t Get() const { return m_Id; }
-        bool IsValid() const { return m_Id >= 0; }
-
-      private:
-        hid_t m_Id;
-        herr_t (*m_Close)(hid_t);
-      };
-
-      /** HDF5's printing of its error stack is off while alive: the refusal says what is wrong. */
-      class QuietErrors
-      {
-      public:
-        QuietErrors()
-        {
-          H5Eget_auto2(H5E_DEFAULT, &m_Function, &m_Data);
-          H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-        }
-        ~QuietErrors() { H5Eset_auto2(H5E_DEFAULT, m_Function, m_Data); }
-        QuietErrors(const QuietErrors &) = delete;
-        QuietErrors &operator=(const QuietErrors &) = delete;
-
-      private:
-        H5E_auto2_t m_Function = nullptr;
-        void *m_Data = nullptr;
-      };
-
       /** A name the file stores, which HDF5 copies into a buffer of `size` bytes (with its NUL). */
       template <class Copy>
       std::string StoredName(Copy copy)
@@ -69,7 +32,7 @@ namespace vexo
        *  read: the extent or the values of a virtual dataset would open its source files. */
       std::string OutsideStorage(hid_t dataset, const std::string &name)
       {
-        const Id properties(H5Dget_create_plist(dataset), &H5Pclose);
+        const HDF5Id properties(H5Dget_create_plist(dataset), &H5Pclose);
         const int externalFiles = properties.IsValid() ? H5Pget_external_count(properties.Get()) : -1;
         const H5D_layout_t layout = properties.IsValid() ? H5Pget_layout(properties.Get()) : H5D_LAYOUT_ERROR;
         if (externalFiles < 0 || layout == H5D_LAYOUT_ERROR)
@@ -99,8 +62,8 @@ namespace vexo
        *  most UINT64_MAX; read from its dataspace and type, not from its values. */
       std::uint64_t DeclaredBytes(hid_t dataset, const std::string &name)
       {
-        const Id space(H5Dget_space(dataset), &H5Sclose);
-        const Id type(H5Dget_type(dataset), &H5Tclose);
+        const HDF5Id space(H5Dget_space(dataset), &H5Sclose);
+        const HDF5Id type(H5Dget_type(dataset), &H5Tclose);
         const hssize_t elements = space.IsValid() ? H5Sget_simple_extent_npoints(space.Get()) : -1;
         const std::size_t size = type.IsValid() ? H5Tget_size(type.Get()) : 0;
         if (elements < 0 || size == 0)
@@ -153,7 +116,7 @@ namespace vexo
           if (!walk.seen.insert(info->u.address).second)
             return 0;
           // By its address: opening by name would walk the path again.
-          const Id object(H5Oopen_by_addr(walk.file, info->u.address), &H5Oclose);
+          const HDF5Id object(H5Oopen_by_addr(walk.file, info->u.address), &H5Oclose);
           if (!object.IsValid())
           {
             walk.refusal = std::string("the object \"") + name + "\" cannot be opened";
@@ -194,8 +157,8 @@ namespace vexo
       {
         // HDF5 opens the file by name, and would wait on a named pipe.
         const std::uint64_t fileBytes = RegularFileSize(path, "the file");
-        const QuietErrors quiet;
-        const Id file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), &H5Fclose);
+        const QuietHDF5 quiet;
+        const HDF5Id file(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), &H5Fclose);
         if (!file.IsValid())
           return;
         Walk walk{file.Get(), {}, {}};

@@ -292,14 +292,6 @@ namespace vexo
       }
     } // namespace
 
-    QuietHDF5::QuietHDF5()
-    {
-      H5Eget_auto2(H5E_DEFAULT, &m_Function, &m_Data);
-      H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    }
-
-    QuietHDF5::~QuietHDF5() { H5Eset_auto2(H5E_DEFAULT, m_Function, m_Data); }
-
     ForestFile::ForestFile(const std::string &path) : m_Path(path), m_File(OpenHDF5File(path), &H5Fclose)
     {
       if (!m_File.IsValid())

@@ -1,7 +1,7 @@
 #ifndef VEXOFORESTFILECHECK_H
 #define VEXOFORESTFILECHECK_H
 
-#include <hdf5.h>
+#include "vexohdf5handles.h"
 
 #include <optional>
 #include <string>
@@ -24,42 +24,6 @@ namespace vexo
       constexpr const char *TreeWeights = "treeWeights";
       constexpr const char *ItemList = "itemList";
     } // namespace ForestFileNames
-
-    /** An HDF5 identifier closed with the object. */
-    class HDF5Id
-    {
-    public:
-      HDF5Id(hid_t id, herr_t (*close)(hid_t)) : m_Id(id), m_Close(close) {}
-      ~HDF5Id()
-      {
-        if (m_Id >= 0)
-          m_Close(m_Id);
-      }
-      HDF5Id(HDF5Id &&other) noexcept : m_Id(other.m_Id), m_Close(other.m_Close) { other.m_Id = -1; }
-      HDF5Id(const HDF5Id &) = delete;
-      HDF5Id &operator=(const HDF5Id &) = delete;
-      hid_t Get() const { return m_Id; }
-      bool IsValid() const { return m_Id >= 0; }
-
-    private:
-      hid_t m_Id;
-      herr_t (*m_Close)(hid_t);
-    };
-
-    /** Turns off HDF5's printing of its error stack while alive; failures are reported by the
-     *  exceptions of the code that sees them. */
-    class QuietHDF5
-    {
-    public:
-      QuietHDF5();
-      ~QuietHDF5();
-      QuietHDF5(const QuietHDF5 &) = delete;
-      QuietHDF5 &operator=(const QuietHDF5 &) = delete;
-
-    private:
-      H5E_auto2_t m_Function = nullptr;
-      void *m_Data = nullptr;
-    };
 
     /** A ".forest" file opened read-only, checked before vigra's forest import reads it. vigra's
      *  import follows every link it lists, reads element 0 of each option field without looking,

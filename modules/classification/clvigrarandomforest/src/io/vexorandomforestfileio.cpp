@@ -170,7 +170,7 @@ namespace vexo
       for (const std::string &item : classifier->GetItemList())
         items += item + ";";
 
-      const detail::QuietHDF5 quiet;
+      const QuietHDF5 quiet;
       vigra::HDF5File file(path, vigra::HDF5File::New);
       vigra::rf_export_HDF5(forest, file, "");
       file.cd_mk(std::string("/") + names::ExtParam);
