@@ -23,6 +23,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -1280,23 +1281,35 @@ namespace vexo
       }
     }
 
+    namespace
+    {
+      /** MRC's header, before its extended header and the voxels. */
+      constexpr std::uint64_t MrcHeaderBytes = 1024;
+
+      /** The bytes of an MRC file's extended header as its header gives them: at byte 92, in the
+       *  byte order for which the mode (at byte 12) is one of MRC's; empty when the mode is none in
+       *  either order (ITK's reader refuses the file). */
+      std::optional<std::int64_t> MrcExtendedHeaderBytes(const std::string &path)
+      {
+        const std::string header = FirstBytes(path, MrcHeaderBytes);
+        if (header.size() < MrcHeaderBytes)
+          throw CheckFailure() << "the MRC header is cut short (" << header.size() << " of its " << MrcHeaderBytes << " bytes)";
+        const auto isMode = [](std::int64_t mode) { return (mode >= 0 && mode <= 4) || mode == 6 || mode == 16; };
+        const bool little = isMode(SignedField(header, 12, 4, true));
+        if (!little && !isMode(SignedField(header, 12, 4, false)))
+          return std::nullopt;
+        return SignedField(header, 92, 4, little);
+      }
+    } // namespace
+
     void CheckMrcHeader(const std::string &path)
     {
-      // A header of 1024 bytes: the mode at 12, the bytes of the extended header after it at 92,
-      // in the byte order for which the mode is one of MRC's. ITK's reader allocates the extended
-      // header's bytes as the header gives them, also a negative count.
-      constexpr std::uint64_t headerBytes = 1024;
+      // ITK's reader allocates the extended header's bytes as the header gives them, also a
+      // negative count.
       const std::uint64_t fileBytes = RegularFileSize(path, "the file");
-      const std::string header = FirstBytes(path, headerBytes);
-      if (header.size() < headerBytes)
-        throw CheckFailure() << "the MRC header is cut short (" << header.size() << " of its 1024 bytes)";
-      const auto isMode = [](std::int64_t mode) { return (mode >= 0 && mode <= 4) || mode == 6 || mode == 16; };
-      const bool little = isMode(SignedField(header, 12, 4, true));
-      if (!little && !isMode(SignedField(header, 12, 4, false)))
-        return; // ITK's reader refuses the mode
-      const std::int64_t extendedBytes = SignedField(header, 92, 4, little);
-      if (extendedBytes < 0 || static_cast<std::uint64_t>(extendedBytes) > fileBytes - headerBytes)
-        throw CheckFailure() << "the MRC header gives an extended header of " << extendedBytes << " bytes in a file of " << fileBytes;
+      const std::optional<std::int64_t> extendedBytes = MrcExtendedHeaderBytes(path);
+      if (extendedBytes && (*extendedBytes < 0 || static_cast<std::uint64_t>(*extendedBytes) > fileBytes - MrcHeaderBytes))
+        throw CheckFailure() << "the MRC header gives an extended header of " << *extendedBytes << " bytes in a file of " << fileBytes;
     }
 
     void CheckVtkImageHeaderText(const std::string &path)
@@ -1336,15 +1349,9 @@ namespace vexo
 
     void CheckMrcData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
     {
-      // The voxels follow the header of 1024 bytes and its extended header, whose size stands at
-      // byte 92 in the byte order of the mode (at byte 12).
-      const std::string header = FirstBytes(path, 1024);
-      if (header.size() < 1024)
-        throw CheckFailure() << "the MRC header is cut short (" << header.size() << " of its 1024 bytes)";
-      const std::int64_t mode = SignedField(header, 12, 4, true);
-      const bool little = (mode >= 0 && mode <= 4) || mode == 6 || mode == 16;
-      const std::int64_t extendedBytes = SignedField(header, 92, 4, little);
-      CheckVoxelsAfter(path, 1024 + static_cast<std::uint64_t>(std::max<std::int64_t>(extendedBytes, 0)), bytes);
+      // The voxels follow the header and its extended header, which the header pass has seen.
+      const std::int64_t extendedBytes = MrcExtendedHeaderBytes(path).value_or(0);
+      CheckVoxelsAfter(path, MrcHeaderBytes + static_cast<std::uint64_t>(std::max<std::int64_t>(extendedBytes, 0)), bytes);
     }
 
     void CheckGiplData(itk::ImageIOBase &, const std::string &path, std::uint64_t bytes)
